@@ -1,0 +1,21 @@
+# norva_add_test(<label> <name> SOURCES ... [LIBS ...] [ENV ...] [WINDOW] [TIMEOUT s])
+# Builds tests/<label>/tst_<name>.cpp style tests against the app core. Plain tests run
+# with the offscreen platform; WINDOW tests need a real X server (run under xvfb-run by
+# the test command) and keep the xcb platform.
+function(norva_add_test label name)
+    cmake_parse_arguments(T "WINDOW" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    set(target tst_${label}_${name})
+    add_executable(${target} ${T_SOURCES})
+    target_link_libraries(${target} PRIVATE app_core norva_testkit Qt6::Test ${T_LIBS})
+    add_test(NAME ${label}_${name} COMMAND ${target})
+    set(env "NORVA_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}" "NORVA_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    if(NOT T_WINDOW)
+        list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    endif()
+    list(APPEND env ${T_ENV})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    set_tests_properties(${label}_${name} PROPERTIES LABELS ${label} ENVIRONMENT "${env}"
+                         TIMEOUT ${T_TIMEOUT})
+endfunction()
