@@ -1,0 +1,66 @@
+#include "core/api/tls_trust.h"
+
+#include "core/config/build_settings.h"
+#include "core/utils/log_utils.h"
+
+#include <QFile>
+#include <QNetworkReply>
+#include <QSslCertificate>
+#include <QWebSocket>
+
+namespace {
+QSslConfiguration buildConfiguration() {
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    const QString caFile = BuildSettings::instance().extraCaFile;
+    if (!caFile.isEmpty()) {
+        const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
+        if (extra.isEmpty())
+            LogUtils::w(QStringLiteral("[TLS] extra CA file has no certificate: %1").arg(caFile));
+        configuration.addCaCertificates(extra);
+    }
+    return configuration;
+}
+
+QSslConfiguration &cached() {
+    static QSslConfiguration configuration = buildConfiguration();
+    return configuration;
+}
+
+QString describe(const QStringList &parts) { return parts.join(QLatin1Char(',')); }
+} // namespace
+
+QSslConfiguration TlsTrust::configuration() { return cached(); }
+
+void TlsTrust::reload() { cached() = buildConfiguration(); }
+
+void TlsTrust::logFailure(const QString &host, int port, const QList<QSslError> &errors) {
+    QSslCertificate certificate;
+    for (const QSslError &error : errors) {
+        if (!error.certificate().isNull()) {
+            certificate = error.certificate();
+            break;
+        }
+    }
+    const QString issuer = describe(certificate.issuerInfo(QSslCertificate::CommonName));
+    const QString subject = describe(certificate.subjectInfo(QSslCertificate::CommonName));
+    LogUtils::w(QStringLiteral("[TLS] 证书校验失败 host=%1:%2 allow=false issuer=%3 subject=%4 valid=%5~%6")
+                    .arg(host)
+                    .arg(port)
+                    .arg(issuer, subject, certificate.effectiveDate().toString(Qt::ISODate),
+                         certificate.expiryDate().toString(Qt::ISODate)));
+}
+
+void TlsTrust::watch(QNetworkReply *reply) {
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &errors) {
+        const QUrl url = reply->url();
+        logFailure(url.host(), url.port(443), errors);
+    });
+}
+
+void TlsTrust::watch(QWebSocket *socket) {
+    QObject::connect(socket, &QWebSocket::sslErrors, socket, [socket](const QList<QSslError> &errors) {
+        const QUrl url = socket->requestUrl();
+        logFailure(url.host(), url.port(443), errors);
+    });
+}
