@@ -45,7 +45,4 @@ public:
     static QString storePath();
     // Forgets the in-memory copy so the next access loads the file again (tests).
     static void resetForTests();
-
-private:
-    static PreferenceValue read(const QString &key);
 };
