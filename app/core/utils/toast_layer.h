@@ -3,8 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
-class QWidget;
+#include <QWidget>
 
 // The toast layer over the main window: short text toasts in its middle and the busy box of
 // `Loading`. The application root mounts it on its window; until then toasts are only logged.
