@@ -75,6 +75,17 @@ QList<BoardStyleRun> ManuscriptRichTextCodec::_groupRuns(const std::vector<Style
     return runs;
 }
 
+std::vector<ManuscriptRichTextCodec::StyledChar>
+ManuscriptRichTextCodec::_trimStyled(const std::vector<StyledChar> &units) {
+    auto first = units.begin();
+    auto last = units.end();
+    while (first != last && isTrimSpace(first->unit))
+        ++first;
+    while (last != first && isTrimSpace((last - 1)->unit))
+        --last;
+    return std::vector<StyledChar>(first, last);
+}
+
 BoardRichContent ManuscriptRichTextCodec::decodeToBoardChunks(const QString &text) {
     const EditorDocument document = decodeToDocument(text);
     BoardRichContent content;
@@ -121,13 +132,7 @@ BoardRichContent ManuscriptRichTextCodec::decodeToBoardChunks(const QString &tex
             pushMid();
     }
     if (!chunk.empty()) {
-        auto first = chunk.begin();
-        auto last = chunk.end();
-        while (first != last && isTrimSpace(first->unit))
-            ++first;
-        while (last != first && isTrimSpace((last - 1)->unit))
-            --last;
-        chunk = std::vector<StyledChar>(first, last);
+        chunk = _trimStyled(chunk);
         QString chunkText;
         for (const StyledChar &unit : chunk)
             chunkText += unit.unit;

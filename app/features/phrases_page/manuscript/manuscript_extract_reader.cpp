@@ -6,14 +6,6 @@ using namespace manuscript_scan;
 
 namespace {
 
-bool isBlockTag(const QString &name) {
-    static const QStringList blocks = {
-        QStringLiteral("p"),  QStringLiteral("div"), QStringLiteral("li"), QStringLiteral("tr"),
-        QStringLiteral("h1"), QStringLiteral("h2"),  QStringLiteral("h3"), QStringLiteral("h4"),
-        QStringLiteral("h5"), QStringLiteral("h6")};
-    return blocks.contains(name);
-}
-
 bool isAsciiAlnum(QChar c) {
     return isAsciiWordChar(c) && c != u'_';
 }
@@ -102,6 +94,14 @@ std::optional<char32_t> numericReference(QStringView text, qsizetype at, qsizety
 
 } // namespace
 
+bool ManuscriptRichTextCodec::_isExtractBlockTag(const QString &name) {
+    static const QStringList blocks = {
+        QStringLiteral("p"),  QStringLiteral("div"), QStringLiteral("li"), QStringLiteral("tr"),
+        QStringLiteral("h1"), QStringLiteral("h2"),  QStringLiteral("h3"), QStringLiteral("h4"),
+        QStringLiteral("h5"), QStringLiteral("h6")};
+    return blocks.contains(name);
+}
+
 bool ManuscriptRichTextCodec::_looksLikeExtractHtml(const QString &text) {
     const QStringView view(text);
     for (qsizetype less = view.indexOf(u'<'); less >= 0; less = view.indexOf(u'<', less + 1)) {
@@ -152,7 +152,7 @@ EditorDocument ManuscriptRichTextCodec::_decodeExtractHtml(const QString &text) 
     };
     const auto open = [&](QStringView tag, bool bold, bool underline) {
         stack.append(style);
-        style = _openStyled(tag.toString(), style, bold, underline);
+        style = openStyled(tag.toString(), style, bold, underline);
     };
 
     TagScanner scanner(text);
@@ -167,7 +167,7 @@ EditorDocument ManuscriptRichTextCodec::_decodeExtractHtml(const QString &text) 
         const bool selfClosing = tag.endsWith(u"/>");
         if (name == u"br") {
             lineBreak();
-        } else if (isBlockTag(name)) {
+        } else if (_isExtractBlockTag(name)) {
             if (closing) {
                 pop();
                 lineBreak();
@@ -192,8 +192,8 @@ EditorDocument ManuscriptRichTextCodec::_decodeExtractHtml(const QString &text) 
 }
 
 ManuscriptRichTextCodec::ExtractStyle
-ManuscriptRichTextCodec::_openStyled(const QString &tag, const ExtractStyle &current, bool bold,
-                                     bool underline) {
+ManuscriptRichTextCodec::openStyled(const QString &tag, const ExtractStyle &current, bool bold,
+                                    bool underline) {
     ExtractStyle next = current;
     next.bold = current.bold || bold;
     next.underline = current.underline || underline;

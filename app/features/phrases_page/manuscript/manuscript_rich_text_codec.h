@@ -118,14 +118,16 @@ private:
 
     // Board form.
     static std::optional<QRgb> _colorFromAttr(const QVariant &value);
+    static std::vector<StyledChar> _trimStyled(const std::vector<StyledChar> &units);
     static QList<BoardStyleRun> _groupRuns(const std::vector<StyledChar> &units,
                                            const std::vector<BoardStyle> &styles);
 
     // Extract reader.
     static bool _looksLikeExtractHtml(const QString &text);
+    static bool _isExtractBlockTag(const QString &name);
     static EditorDocument _decodeExtractHtml(const QString &text);
-    static ExtractStyle _openStyled(const QString &tag, const ExtractStyle &current, bool bold,
-                                    bool underline);
+    static ExtractStyle openStyled(const QString &tag, const ExtractStyle &current, bool bold,
+                                   bool underline);
     static std::optional<QString> _extractCssColor(const QString &style, bool background);
     static std::optional<QString> _normalizeCssHex(const QString &value);
     static bool _styleMeansBold(const QString &style);
