@@ -108,6 +108,8 @@ private Q_SLOTS:
         const BoardRichContent content = Codec::decodeToBoardChunks("<h1><b>T</b></h1>\nx");
         QCOMPARE(content.chunks, QStringList({"T ", "x"}));
         QCOMPARE(content.runs[0], QList<BoardStyleRun>({run("T", true), run(" ")}));
+        const BoardRichContent plainHeading = Codec::decodeToBoardChunks("<h2>T</h2>\nx");
+        QCOMPARE(plainHeading.runs[0], QList<BoardStyleRun>({run("T ")}));
         const BoardRichContent last = Codec::decodeToBoardChunks("a\n<h2>T</h2>");
         QCOMPARE(last.chunks, QStringList({"a ", "T"}));
     }

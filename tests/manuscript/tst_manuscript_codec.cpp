@@ -159,6 +159,24 @@ private Q_SLOTS:
         QCOMPARE(Codec::decodeToDocument(text), document);
     }
 
+    // What the writer wrote, read and written again, is the same text.
+    void writtenTextIsStable_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("trailing-line-feed") << "abc\n";
+        QTest::newRow("leading-line-feeds") << "\n\nabc";
+        QTest::newRow("heading") << "<h2>Title</h2>";
+        QTest::newRow("separate-bold-pairs") << "<b>a</b><b><i>b</i></b>";
+        QTest::newRow("coloured-underline") << "<u color=\"#FF0000\">r</u>";
+        QTest::newRow("every-tag")
+            << "<h1><b><i><u color=\"#00FF00\"><mark color=\"#0000FF\">x</mark></u></i></b></h1>\n"
+               "<fc color=\"#123456\">台词</fc> 😀\n\n<i>end</i>";
+        QTest::newRow("carriage-return") << "a\r\nb";
+    }
+    void writtenTextIsStable() {
+        QFETCH(QString, text);
+        QCOMPARE(Codec::encodeFromDocument(Codec::decodeToDocument(text)), text);
+    }
+
     void sizeIsLostOnTheNextSave() {
         const EditorDocument read = Codec::decodeToDocument("<size val=18>x</size>");
         QCOMPARE(Codec::encodeFromDocument(read), QStringLiteral("x"));

@@ -156,6 +156,9 @@ private Q_SLOTS:
             << "<p><span " + QStringLiteral("style='").repeated(n / 7) + ">x";
         QTest::newRow("extract-decorations")
             << "<span style=\"" + QStringLiteral("text-decoration ").repeated(n / 16) + "\">x<br>";
+        QTest::newRow("extract-decorations-before-far-underline")
+            << "<span style=\"" + QStringLiteral("text-decoration;").repeated(n / 16) +
+                   "underline\">x<br>";
         QTest::newRow("extract-weights")
             << "<span style=\"" + QStringLiteral("font-weight:;").repeated(n / 13) + "\">x<br>";
         QTest::newRow("references") << "<br>" + QStringLiteral("&#").repeated(n / 2);

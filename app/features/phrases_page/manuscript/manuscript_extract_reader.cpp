@@ -269,9 +269,8 @@ bool ManuscriptRichTextCodec::_styleMeansUnderline(const QString &style) {
         qsizetype end = view.indexOf(u';', at);
         if (end < 0)
             end = view.size();
-        const qsizetype underline =
-            findCaseless(view, QLatin1StringView("underline"), at + name.size());
-        if (underline >= 0 && underline + 9 <= end)
+        // Only up to the ";": a search to the end would make this quadratic.
+        if (findCaseless(view.first(end), QLatin1StringView("underline"), at + name.size()) >= 0)
             return true;
         // Every later occurrence before the same ";" sees the same rest: skip past it.
         if (end >= view.size())
