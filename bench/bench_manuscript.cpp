@@ -30,7 +30,8 @@ QString makeManuscript() {
                                       "<mark color=\"#FBFC7F\">"};
     static const QStringList closes = {"</b>", "</i>", "</u>", "</u>", "</fc>", "</mark>"};
     QString text;
-    while (text.toUtf8().size() < targetBytes) {
+    qsizetype bytes = 0;
+    while (bytes < targetBytes) {
         QString line;
         const int length = random.bounded(10, 60);
         for (int i = 0; i < length; ++i) {
@@ -43,9 +44,12 @@ QString makeManuscript() {
         }
         if (random.bounded(12) == 0)
             line = QStringLiteral("<h%1>%2</h%1>").arg(random.bounded(1, 4)).arg(line);
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             text += u'\n';
+            ++bytes;
+        }
         text += line;
+        bytes += line.toUtf8().size();
     }
     return text;
 }
