@@ -1,0 +1,65 @@
+#include "replies.h"
+
+namespace replies {
+
+const QByteArray kUser = R"({
+    "id": 10234, "nickname": "小敏直播间", "phone": "13800138000",
+    "avatar": "https://cdn.example.test/avatar/10234.png",
+    "create_time": "2024-03-01 10:12:45", "update_time": "2024-05-20 08:00:00",
+    "login_time": "2024-05-20 08:00:00", "status": 1, "total": 120, "income": 0, "expand": 0,
+    "openid": "o6_bmjrPTlm6_2sgVt7hMZOPfL2M", "month_total": 52.5, "month_init": 30,
+    "fresh_time": "2024-05-01 00:00:00", "channel": "pc", "storage_total": 1024.5,
+    "storage_init": 512.25, "regcode": "R8H2K", "gender": 2,
+    "password": "e10adc3949ba59abbe56e057f20f883e",
+    "my_dialogue_status": 1, "sys_dialogue_status": 0, "switch_status": 1, "is_reg": 0
+})";
+
+QByteArray userInfoReply() {
+    return R"({"user":)" + kUser +
+           R"(,"token":"c1a2f3e4-5b6d-7e8f-9a0b-1c2d3e4f5a6b","deviceName":"DESKTOP-7Q2L","deviceId":"pc-4f9e2a"})";
+}
+
+const QByteArray kConfig = R"({
+    "privacy": "https://www.example.test/privacy.html",
+    "personalinfo_collection": "https://www.example.test/collect.html",
+    "sdk_list": "https://www.example.test/sdk.html",
+    "user_agreement": "https://www.example.test/agreement.html",
+    "voice_share_url": "https://www.example.test/share/voice", "app_share_url": "https://www.example.test/app",
+    "auth_video_url": "https://cdn.example.test/v/auth.mp4", "mul_task_video_url": "https://cdn.example.test/v/mul.mp4",
+    "ai_video_url": "https://cdn.example.test/v/ai.mp4", "remote_control_url": "https://cdn.example.test/v/remote.mp4",
+    "ios_ai_video_url": "https://cdn.example.test/v/ios_ai.mp4",
+    "numberOfCharactersToCut": "12", "standardDistance": "0.6",
+    "voice_add_url": "https://asr.example.test/add", "voice_find_url": "https://asr.example.test/find",
+    "socket_url": "wss://relay.example.test/socket", "kf_url": "https://cdn.example.test/kf.png",
+    "autorun_premission_url": "https://www.example.test/p/autorun", "notice_premission_url": "https://www.example.test/p/notice",
+    "backrun_premission_url": "https://www.example.test/p/backrun",
+    "xiaomi_backrun_premission_url": "https://www.example.test/p/xiaomi",
+    "dialogue_blacklist": "违禁词,极限词", "ios_local_audio": "1", "ai_voice_search_botid": "7392018844",
+    "board_constant_speed": "1", "board_ai_local": "1", "board_ai_remote": "0",
+    "pc_app_download_url": "https://www.example.test/pc", "pc_app_download_video_url": "https://cdn.example.test/v/pc.mp4",
+    "video_to_text_video_url": "https://cdn.example.test/v/v2t.mp4", "audio_to_text_video_url": "https://cdn.example.test/v/a2t.mp4",
+    "yule_board_video_url": "https://cdn.example.test/v/yb.mp4", "yule_word_video_url": "https://cdn.example.test/v/yw.mp4",
+    "yule_word_ios_video_url": "https://cdn.example.test/v/ywi.mp4", "document_to_text_video_url": "https://cdn.example.test/v/d2t.mp4",
+    "how_share_word_video_url": "https://cdn.example.test/v/share.mp4",
+    "yule_custom_content_video_url": "https://cdn.example.test/v/ycc.mp4",
+    "yule_custom_content_ios_video_url": "https://cdn.example.test/v/ycci.mp4", "pc_edit_video_url": "https://cdn.example.test/v/edit.mp4",
+    "yule_remote_control_android_video_url": "https://cdn.example.test/v/yra.mp4",
+    "yule_remote_control_ios_video_url": "https://cdn.example.test/v/yri.mp4", "yule_pop_video_url": "https://cdn.example.test/v/pop.mp4",
+    "yule_voice_search_video_url": "https://cdn.example.test/v/vs.mp4",
+    "remote_new_android_video_url": "https://cdn.example.test/v/rna.mp4", "remote_new_ios_video_url": "https://cdn.example.test/v/rni.mp4"
+})";
+
+const QByteArray kBanner =
+    R"({"jump_type_text":"网页","status_text":"正常","id":3,"title":"新版上线",
+    "imgurl":"https://cdn.example.test/banner/3.jpg","jump_type":"url","jump_url":"https://www.example.test/news/3",
+    "create_time":"2024-04-02 12:00:00","update_time":"2024-04-02 12:00:00","weigh":10,"status":1,"delete_time":""})";
+
+const QByteArray kAsrConfig =
+    R"({"apiKey":"U2FsdGVkX1+k3Jd9","apiSecret":"U2FsdGVkX1+Qm2Lx","url":"U2FsdGVkX1+wss","host":"U2FsdGVkX1+host","appid":"U2FsdGVkX1+appid"})";
+
+const QByteArray kRow = R"({"id":7,"version_title":"2.3.1","version_number":231,
+    "down_url":"https://dl.example.test/norva_desk_2.3.1.exe","content":"1. 修复已知问题\n2. 提升识别速度",
+    "type":3,"is_force":0,"md5":"9e107d9d372bb6826bd81d3542a419d6","create_time":"2024-05-01 09:00:00",
+    "update_time":"2024-05-01 09:00:00","delete_time":"","status":1})";
+
+} // namespace replies

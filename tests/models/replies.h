@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+
+// Replies of the kind the service sends, one per record type. Kept out of the test sources:
+// moc cannot parse some raw string literals spanning lines.
+namespace replies {
+extern const QByteArray kUser;
+QByteArray userInfoReply();
+extern const QByteArray kConfig;
+extern const QByteArray kBanner;
+extern const QByteArray kAsrConfig;
+extern const QByteArray kRow;
+} // namespace replies
