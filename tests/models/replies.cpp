@@ -62,4 +62,21 @@ const QByteArray kRow = R"({"id":7,"version_title":"2.3.1","version_number":231,
     "type":3,"is_force":0,"md5":"9e107d9d372bb6826bd81d3542a419d6","create_time":"2024-05-01 09:00:00",
     "update_time":"2024-05-01 09:00:00","delete_time":"","status":1})";
 
+const QByteArray kFolderItem = R"({"id":12,"title":"欢迎话术","weigh":100,
+    "icon":"https://cdn.example.test/icon/welcome.png","detail_icon":"https://cdn.example.test/icon/welcome_d.png","is_system":1})";
+
+const QByteArray kCategory =
+    R"({"status_text":"正常","id":12,"title":"欢迎话术","desc":"进直播间时的欢迎语",
+    "weigh":100,"status":1,"create_time":"2024-02-10 09:30:00","update_time":"2024-02-10 09:30:00",
+    "icon":"https://cdn.example.test/icon/welcome.png","detail_icon":"https://cdn.example.test/icon/welcome_d.png",
+    "is_system":0,"user_id":10234})";
+
+const QByteArray kRandomContent = R"({"id":5531,"category_id":12,"search":"欢迎,新朋友","weigh":0,
+    "status":1,"create_time":"2024-02-11 20:15:03","update_time":"2024-02-11 20:15:03",
+    "content":"欢迎新进直播间的朋友，点点关注不迷路！","user_id":10234})";
+
+QByteArray contentItemReply() {
+    return kRandomContent.left(kRandomContent.size() - 1) + R"(,"category":)" + kCategory + "}";
+}
+
 } // namespace replies

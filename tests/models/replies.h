@@ -11,4 +11,8 @@ extern const QByteArray kConfig;
 extern const QByteArray kBanner;
 extern const QByteArray kAsrConfig;
 extern const QByteArray kRow;
+extern const QByteArray kFolderItem;
+extern const QByteArray kCategory;
+extern const QByteArray kRandomContent;
+QByteArray contentItemReply();
 } // namespace replies
