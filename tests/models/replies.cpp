@@ -79,4 +79,25 @@ QByteArray contentItemReply() {
     return kRandomContent.left(kRandomContent.size() - 1) + R"(,"category":)" + kCategory + "}";
 }
 
+const QByteArray kWordItem =
+    R"({"id":88231,"title":"618大促开场","content":"<h1>开场</h1>大家好，欢迎来到直播间！",
+    "user_id":10234,"folder_id":17,"weigh":3,"status":1,"create_time":"2024-05-28 19:02:11",
+    "update_time":"2024-05-29 08:40:00","delete_time":"","description":"开场白","folder_title":"大促",
+    "last_position":42,"type":1,"is_top":0})";
+
+const QByteArray kFolder =
+    R"({"id":17,"title":"大促","user_id":10234,"create_time":"2024-05-01 10:00:00",
+    "update_time":"2024-05-01 10:00:00","delete_time":"","dialogue_count":12})";
+
+const QByteArray kLiveWordItem =
+    R"({"cate_text":"直播拉流","status_text":"正常","id":301,"title":"新人进场欢迎",
+    "content":"欢迎各位宝宝来到直播间，先点个关注哦！","scannum":1520,"cate":"live",
+    "create_time":"2023-11-02 14:00:00","update_time":"2024-01-09 10:30:00","delete_time":"",
+    "weigh":50,"status":1,"description":"适合开播前十分钟"})";
+
+QByteArray pageReply(const QByteArray &item) {
+    return R"({"total":23,"per_page":10,"current_page":1,"last_page":3,"data":[)" + item + "," +
+           item + "]}";
+}
+
 } // namespace replies

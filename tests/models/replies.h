@@ -15,4 +15,9 @@ extern const QByteArray kFolderItem;
 extern const QByteArray kCategory;
 extern const QByteArray kRandomContent;
 QByteArray contentItemReply();
+extern const QByteArray kWordItem;
+extern const QByteArray kFolder;
+extern const QByteArray kLiveWordItem;
+// A first page of two items, as the paged list replies send it.
+QByteArray pageReply(const QByteArray &item);
 } // namespace replies
