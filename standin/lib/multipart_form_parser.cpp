@@ -45,9 +45,7 @@ bool parsePart(const QByteArray &part, MultipartField *field) {
 } // namespace
 
 QString MultipartFormParser::decodeFileName(const QByteArray &quoted) {
-    QByteArray decoded = quoted;
-    decoded.replace("%22", "\"").replace("%0D", "\r").replace("%0A", "\n").replace("%5C", "\\");
-    return QString::fromUtf8(decoded);
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(quoted));
 }
 
 QList<MultipartField> MultipartFormParser::parse(const QByteArray &contentType,

@@ -12,7 +12,7 @@ struct MultipartField {
 };
 
 // Reads a multipart/form-data body as the stand-in receives it. File names arrive with '"',
-// '\\', CR and LF percent-encoded (as browsers write them) and are decoded back.
+// '%', '\\', CR and LF percent-encoded and are decoded back.
 class MultipartFormParser {
 public:
     // An empty list when the content type has no boundary or the body is malformed.
