@@ -31,6 +31,7 @@ BoardScriptList::~BoardScriptList() {
 
 void BoardScriptList::setSegments(QList<BoardListSegment> segments) {
     stopAnimation();
+    images_.clear();
     layouts_.setSegments(std::move(segments));
     layOutViewport();
     setOffset(offset_);
@@ -39,6 +40,8 @@ void BoardScriptList::setSegments(QList<BoardListSegment> segments) {
 }
 
 void BoardScriptList::setTextStyle(const BoardListTextStyle &style) {
+    if (!(style == layouts_.style()))
+        images_.clear();
     layouts_.setStyle(style);
     layOutViewport();
     setOffset(offset_);
@@ -307,27 +310,25 @@ void BoardScriptList::resizeEvent(QResizeEvent *event) {
 void BoardScriptList::paintEvent(QPaintEvent *) {
     layOutViewport();
     QPainter painter(this);
-    if (mirrored_) {
-        painter.translate(width(), 0);
-        painter.scale(-1, 1);
-    }
-    painter.setPen(textColor_);
-    QTextCharFormat readFormat;
-    readFormat.setForeground(QColor::fromRgba(kReadColor));
     const int count = layouts_.count();
-    for (int i = count ? layouts_.segmentAt(std::max<qreal>(offset_ - topSpacer_, 0)) : 0;
-         i < count; ++i) {
+    const int first = count ? layouts_.segmentAt(std::max<qreal>(offset_ - topSpacer_, 0)) : 0;
+    int last = first - 1;
+    BoardSegmentLook look{width(), 0,          devicePixelRatioF(),          kHorizontalMargin,
+                          0,       textColor_, QColor::fromRgba(kReadColor), mirrored_};
+    for (int i = first; i < count; ++i) {
         const qreal top = topSpacer_ + layouts_.top(i) - offset_;
         if (top >= height())
             break;
-        const QTextLayout &layout = layouts_.layout(i);
-        const int read =
+        last = i;
+        look.height = layouts_.height(i);
+        look.read =
             std::clamp(readIndex_ - layouts_.textStart(i), 0, int(layouts_.segment(i).text.size()));
-        const QPointF position(kHorizontalMargin, top);
-        if (read > 0)
-            layout.draw(&painter, position, {QTextLayout::FormatRange{0, read, readFormat}});
-        else
-            layout.draw(&painter, position);
+        painter.drawImage(QPointF(0, top), images_.image(i, layouts_.layout(i), look));
+    }
+    images_.keepOnly(first - 2, last + 2);
+    if (mirrored_) {
+        painter.translate(width(), 0);
+        painter.scale(-1, 1);
     }
     paintScrollBar(painter);
 }

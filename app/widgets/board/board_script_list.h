@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/board/board_scroll_controller.h"
+#include "widgets/board/board_segment_images.h"
 #include "widgets/board/board_segment_layouts.h"
 
 #include <QColor>
@@ -109,6 +110,7 @@ private:
     void paintScrollBar(QPainter &painter) const;
 
     BoardSegmentLayouts layouts_;
+    BoardSegmentImages images_;
     QColor textColor_ = Qt::white;
     int readIndex_ = 0;
     qreal topSpacer_ = 0;

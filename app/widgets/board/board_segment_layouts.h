@@ -32,6 +32,7 @@ class BoardSegmentLayouts {
 public:
     void setSegments(QList<BoardListSegment> segments);
     void setStyle(const BoardListTextStyle &style);
+    const BoardListTextStyle &style() const { return style_; }
     void setWidth(qreal width);
 
     int count() const { return int(segments_.size()); }
