@@ -148,5 +148,21 @@ int main(int argc, char **argv) {
     std::printf("pacing: offset advanced / interval vs %.0f px/s: worst error %.4f %% over %zu "
                 "frames\n",
                 kSpeedPxPerSecond, worstError * 100, ratios.size());
+
+    // Laying out a whole script at once (what the idle slices spread over many turns).
+    for (int copies : {1, 4}) {
+        BoardScriptList whole;
+        whole.resize(1280, 720);
+        whole.setTextStyle(BoardListTextStyle{font, 1.5, Qt::AlignHCenter});
+        QList<BoardListSegment> segments;
+        for (int i = 0; i < copies; ++i)
+            segments += styledScript();
+        whole.setSegments(segments);
+        QElapsedTimer layout;
+        layout.start();
+        whole.layOutAll();
+        std::printf("layout of every segment, %d units: %.1f ms\n", copies * kScriptUnits,
+                    layout.nsecsElapsed() / 1e6);
+    }
     return 0;
 }
