@@ -23,8 +23,7 @@ bool StandinRequestRecord::hasHeader(const QByteArray &name) const {
     return false;
 }
 
-StandinApiServer::StandinApiServer(QObject *parent)
-    : QObject(parent) {}
+StandinApiServer::StandinApiServer(QObject *parent) : QObject(parent), tcp_(new QSslServer(&http_)) {}
 StandinApiServer::~StandinApiServer() = default;
 
 bool StandinApiServer::start(const Options &options, QString *error) {
@@ -42,12 +41,12 @@ bool StandinApiServer::start(const Options &options, QString *error) {
     installDialogueRoutes();
     installInteractionRoutes();
     installToolRoutes();
-    tcp_.setSslConfiguration(tls);
-    if (!tcp_.listen(QHostAddress::LocalHost, options.port)) {
-        *error = tcp_.errorString();
+    tcp_->setSslConfiguration(tls);
+    if (!tcp_->listen(QHostAddress::LocalHost, options.port)) {
+        *error = tcp_->errorString();
         return false;
     }
-    http_.bind(&tcp_);
+    http_.bind(tcp_);
     return true;
 }
 
@@ -60,7 +59,7 @@ QString StandinApiServer::encipher(const QString &text, const QString &key) {
 }
 
 quint16 StandinApiServer::port() const {
-    return tcp_.serverPort();
+    return tcp_->serverPort();
 }
 
 QString StandinApiServer::origin() const {
@@ -151,6 +150,8 @@ QHttpServerResponse StandinApiServer::dispatch(const QHttpServerRequest &request
         if (fault != faults_.end()) {
             QHttpServerResponse response(fault->contentType, fault->body,
                                          QHttpServerResponse::StatusCode(fault->status));
+            for (const auto &header : std::as_const(fault->headers))
+                response.setHeader(header.first, header.second);
             faults_.erase(fault);
             return response;
         }

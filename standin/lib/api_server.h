@@ -37,6 +37,7 @@ struct StandinFault {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers;
 };
 
 // The service API over HTTPS: every endpoint the program calls, with the reply envelope
@@ -93,8 +94,8 @@ private:
     void installInteractionRoutes();
     void installToolRoutes();
 
-    QSslServer tcp_;
     QHttpServer http_;
+    QSslServer *tcp_; // owned by http_ once bound
     std::unique_ptr<StandinDb> db_;
     mutable QMutex mutex_;
     QList<StandinRequestRecord> requests_;
