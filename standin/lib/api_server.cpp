@@ -23,7 +23,9 @@ bool StandinRequestRecord::hasHeader(const QByteArray &name) const {
     return false;
 }
 
-StandinApiServer::StandinApiServer(QObject *parent) : QObject(parent), tcp_(new QSslServer(&http_)) {}
+StandinApiServer::StandinApiServer(QObject *parent)
+    : QObject(parent)
+    , tcp_(new QSslServer(&http_)) {}
 StandinApiServer::~StandinApiServer() = default;
 
 bool StandinApiServer::start(const Options &options, QString *error) {

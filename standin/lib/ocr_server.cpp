@@ -8,7 +8,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-StandinOcrServer::StandinOcrServer(QObject *parent) : QObject(parent), tcp_(new QSslServer(&http_)) {}
+StandinOcrServer::StandinOcrServer(QObject *parent)
+    : QObject(parent)
+    , tcp_(new QSslServer(&http_)) {}
 
 bool StandinOcrServer::start(const Options &options, QString *error) {
     options_ = options;

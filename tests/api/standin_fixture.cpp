@@ -11,7 +11,13 @@
 #include <QDir>
 #include <QUuid>
 
-QString StandinFixture::caDir() { return qEnvironmentVariable("NORVA_TEST_CA_DIR"); }
+QString StandinFixture::decipherKey() {
+    return QStringLiteral("k123456789ab");
+}
+
+QString StandinFixture::caDir() {
+    return qEnvironmentVariable("NORVA_TEST_CA_DIR");
+}
 
 void StandinFixture::applySettings() {
     BuildSettings::reload();
@@ -21,10 +27,13 @@ void StandinFixture::applySettings() {
     RequestInterceptors::resetForTests();
 }
 
-StandinFixture::StandinFixture() : folders_(std::make_unique<TestFolders>()) {
+StandinFixture::StandinFixture()
+    : folders_(std::make_unique<TestFolders>()) {
     SystemAbility::resetForTests();
     WriteLogService::initAt(folders_->path(), {});
-    if (!api_.start({caDir(), {}, 0, {}, {}}, &error_))
+    if (!api_.start(
+            {caDir(), {}, 0, {{QStringLiteral("appid"), QStringLiteral("app1")}}, decipherKey()},
+            &error_))
         return;
     if (!ocr_.start({caDir(), QStringLiteral("nrv0test"), 0}, &error_))
         return;
@@ -42,7 +51,8 @@ StandinFixture::~StandinFixture() {
 
 QString StandinFixture::signInDemo() {
     const QString token = QUuid::createUuid().toString(QUuid::Id128);
-    api_.db().exec(QStringLiteral("INSERT INTO tokens (token, user_id, device_id, device_name) VALUES (?, 1, 'pc-1', 'Desk')"),
+    api_.db().exec(QStringLiteral("INSERT INTO tokens (token, user_id, device_id, device_name) "
+                                  "VALUES (?, 1, 'pc-1', 'Desk')"),
                    {token});
     waitFor(SystemAbility::saveLocalStorage(QStringLiteral("token"), token));
     return token;

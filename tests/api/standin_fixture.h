@@ -30,6 +30,7 @@ public:
     QString log() const;
 
     static QString caDir();
+    static QString decipherKey();
     // Points the clients at the given settings (environment) and forgets TLS state.
     static void applySettings();
 

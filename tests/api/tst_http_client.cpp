@@ -28,7 +28,8 @@ public:
         if (tls) {
             QString error;
             auto *server = new QSslServer(this);
-            server->setSslConfiguration(StandinTls::serverConfiguration(StandinFixture::caDir(), &error));
+            server->setSslConfiguration(
+                StandinTls::serverConfiguration(StandinFixture::caDir(), &error));
             server_ = server;
         } else {
             server_ = new QTcpServer(this);
@@ -37,7 +38,8 @@ public:
         connect(server_, &QTcpServer::pendingConnectionAvailable, this, [this] {
             while (QTcpSocket *socket = server_->nextPendingConnection()) {
                 ++connections;
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { received += socket->readAll(); });
+                connect(socket, &QTcpSocket::readyRead, this,
+                        [this, socket] { received += socket->readAll(); });
             }
         });
     }
@@ -49,7 +51,9 @@ public:
     QByteArray received;
 };
 
-QByteArray json(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+QByteArray json(const QJsonObject &object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
 
 CustomDialog *openDialog() {
     for (QWidget *widget : QApplication::topLevelWidgets())
@@ -109,22 +113,27 @@ private Q_SLOTS:
         QTest::addColumn<StandinFault>("fault");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("envelope-code-0") << StandinFault{200, json({{"code", 0}, {"msg", "标题不能为空"}})}
-                                         << "标题不能为空" << "标题不能为空";
-        QTest::newRow("status-500") << StandinFault{500, "oops", "text/plain"} << "500:服务器内部错误"
-                                    << "500:服务器内部错误";
-        QTest::newRow("status-201-code-0") << StandinFault{201, json({{"code", 0}, {"msg", "x"}})}
-                                           << "201:服务器未知错误" << "201:服务器未知错误";
-        QTest::newRow("status-503") << StandinFault{503, "busy", "text/plain"} << "503:服务器未知错误"
-                                    << "503:服务器未知错误";
+        QTest::newRow("envelope-code-0")
+            << StandinFault{200, json({{"code", 0}, {"msg", "标题不能为空"}})} << "标题不能为空"
+            << "标题不能为空";
+        QTest::newRow("status-500")
+            << StandinFault{500, "oops", "text/plain"} << "500:服务器内部错误"
+            << "500:服务器内部错误";
+        QTest::newRow("status-201-code-0")
+            << StandinFault{201, json({{"code", 0}, {"msg", "x"}})} << "201:服务器未知错误"
+            << "201:服务器未知错误";
+        QTest::newRow("status-503")
+            << StandinFault{503, "busy", "text/plain"} << "503:服务器未知错误"
+            << "503:服务器未知错误";
         QTest::newRow("status-204") << StandinFault{204, {}, "text/plain"} << "204:服务器未知错误"
                                     << "204:服务器未知错误";
-        QTest::newRow("not-json") << StandinFault{200, "<html>busy</html>", "text/html"} << "服务器响应格式错误"
-                                  << QString();
-        QTest::newRow("envelope-without-code") << StandinFault{200, json({{"msg", ""}, {"data", QJsonObject()}})}
-                                               << "服务器响应缺少 code" << QString();
-        QTest::newRow("code-as-text") << StandinFault{200, json({{"code", "1"}, {"msg", "ok"}})} << "服务器响应格式错误"
-                                      << QString();
+        QTest::newRow("not-json") << StandinFault{200, "<html>busy</html>", "text/html"}
+                                  << "服务器响应格式错误" << QString();
+        QTest::newRow("envelope-without-code")
+            << StandinFault{200, json({{"msg", ""}, {"data", QJsonObject()}})}
+            << "服务器响应缺少 code" << QString();
+        QTest::newRow("code-as-text") << StandinFault{200, json({{"code", "1"}, {"msg", "ok"}})}
+                                      << "服务器响应格式错误" << QString();
     }
     void rejectedRepliesBecomeToasts() {
         QFETCH(StandinFault, fault);
@@ -168,7 +177,8 @@ private Q_SLOTS:
         appRouter().buildRootNavigator(&window);
         window.show();
         standin_->signInDemo();
-        QVERIFY(waitFor(SystemAbility::saveLocalStorage("user", QStringLiteral("{\"user\":{}}"))).ok());
+        QVERIFY(
+            waitFor(SystemAbility::saveLocalStorage("user", QStringLiteral("{\"user\":{}}"))).ok());
         int cleared = 0;
         RequestInterceptors::setClearUserHandler([&cleared] { ++cleared; });
         standin_->api().signInElsewhere(1);
@@ -186,7 +196,8 @@ private Q_SLOTS:
         QCOMPARE(openDialogCount(), 1);
         QCOMPARE(cleared, 1);
         QCOMPARE(toasts.size(), 0);
-        QVERIFY(SystemAbility::getLocalStorage<QString>("token")); // removed only once the dialog closes
+        QVERIFY(SystemAbility::getLocalStorage<QString>(
+            "token")); // removed only once the dialog closes
 
         openDialog()->accept();
         QTRY_VERIFY(!RequestInterceptors::signOutRunning());
@@ -201,7 +212,8 @@ private Q_SLOTS:
         int cleared = 0;
         RequestInterceptors::setClearUserHandler([&cleared] { ++cleared; });
         QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
-        standin_->api().injectFault("/api/common/version", {200, json({{"code", 4001}, {"msg", "已在其他电脑登录"}})});
+        standin_->api().injectFault("/api/common/version",
+                                    {200, json({{"code", 4001}, {"msg", "已在其他电脑登录"}})});
         QVERIFY(!waitFor(dio().get("/api/common/version")).ok());
         drainEvents();
         QCOMPARE(openDialogCount(), 0);
@@ -256,14 +268,17 @@ private Q_SLOTS:
     void untrustedCertificateIsRefusedAndLogged() {
         QString error;
         QSslServer rogue;
-        rogue.setSslConfiguration(StandinTls::serverConfiguration(StandinFixture::caDir(), &error, "rogue-server"));
+        rogue.setSslConfiguration(
+            StandinTls::serverConfiguration(StandinFixture::caDir(), &error, "rogue-server"));
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(rogue.listen(QHostAddress::LocalHost));
         StandinFixture::applySettings(); // fresh network manager: no cached verdicts
-        const Result<HttpResponse> reply =
-            waitFor(dio().get(QStringLiteral("https://127.0.0.1:%1/api/common/version").arg(rogue.serverPort())));
+        const Result<HttpResponse> reply = waitFor(dio().get(
+            QStringLiteral("https://127.0.0.1:%1/api/common/version").arg(rogue.serverPort())));
         QCOMPARE(reply.error(), HttpText::badCertificate());
-        const QString line = QStringLiteral("[TLS] 证书校验失败 host=127.0.0.1:%1 allow=false issuer=").arg(rogue.serverPort());
+        const QString line =
+            QStringLiteral("[TLS] 证书校验失败 host=127.0.0.1:%1 allow=false issuer=")
+                .arg(rogue.serverPort());
         QVERIFY2(standin_->log().contains(line), qPrintable(standin_->log()));
         QVERIFY(standin_->log().contains(QStringLiteral("subject=127.0.0.1 valid=")));
     }
@@ -287,9 +302,12 @@ private Q_SLOTS:
         QFETCH(QString, host);
         QFETCH(bool, tokenKept);
         standin_->signInDemo();
-        const QByteArray target =
-            QStringLiteral("https://%1:%2/api/common/version").arg(host).arg(standin_->api().port()).toUtf8();
-        standin_->api().injectFault("/api/passport/userinfo", {302, {}, "text/plain", {{"Location", target}}});
+        const QByteArray target = QStringLiteral("https://%1:%2/api/common/version")
+                                      .arg(host)
+                                      .arg(standin_->api().port())
+                                      .toUtf8();
+        standin_->api().injectFault("/api/passport/userinfo",
+                                    {302, {}, "text/plain", {{"Location", target}}});
         const Result<HttpResponse> reply = waitFor(dio().get("/api/passport/userinfo"));
         QVERIFY2(reply.ok(), qPrintable(reply.error()));
         const auto arrived = standin_->requestsTo("/api/common/version");
@@ -299,8 +317,8 @@ private Q_SLOTS:
 
     void plainHttpIsRefused() {
         standin_->signInDemo();
-        const Result<HttpResponse> reply =
-            waitFor(dio().get(QStringLiteral("http://127.0.0.1:%1/api/common/version").arg(standin_->api().port())));
+        const Result<HttpResponse> reply = waitFor(dio().get(
+            QStringLiteral("http://127.0.0.1:%1/api/common/version").arg(standin_->api().port())));
         QCOMPARE(reply.error(), HttpText::insecureAddress());
         QVERIFY(standin_->log().contains(QStringLiteral("拒绝非 HTTPS 地址")));
         QVERIFY(standin_->requestsTo("/api/common/version").isEmpty());
@@ -325,10 +343,13 @@ private Q_SLOTS:
         form.addField("name", "file");
         form.addFile("file", file.fileName(), fileName);
         QList<QPair<qint64, qint64>> progress;
-        const Result<HttpResponse> reply = waitFor(dio().post(
-            "/api/transcribe/upload", form, [&progress](qint64 sent, qint64 total) { progress.append({sent, total}); }));
+        const Result<HttpResponse> reply = waitFor(
+            dio().post("/api/transcribe/upload", form, [&progress](qint64 sent, qint64 total) {
+                progress.append({sent, total});
+            }));
         QVERIFY2(reply.ok(), qPrintable(reply.error()));
-        const QJsonObject job = standin_->api().db().selectOne("SELECT filename FROM transcriptions");
+        const QJsonObject job =
+            standin_->api().db().selectOne("SELECT filename FROM transcriptions");
         QCOMPARE(job.value("filename").toString(), fileName);
         const auto upload = standin_->requestsTo("/api/transcribe/upload");
         QCOMPARE(upload.size(), 1);
@@ -342,9 +363,11 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QByteArray>("wire");
         QTest::newRow("million-as-double") << QVariant(1.0e6) << QByteArray("page=1000000");
-        QTest::newRow("large-integer") << QVariant(qint64(12345678901)) << QByteArray("page=12345678901");
+        QTest::newRow("large-integer")
+            << QVariant(qint64(12345678901)) << QByteArray("page=12345678901");
         QTest::newRow("fraction") << QVariant(0.25) << QByteArray("page=0.25");
-        QTest::newRow("plus-sign-text") << QVariant(QStringLiteral("a+b c")) << QByteArray("page=a%2Bb%20c");
+        QTest::newRow("plus-sign-text")
+            << QVariant(QStringLiteral("a+b c")) << QByteArray("page=a%2Bb%20c");
         QTest::newRow("null-is-left-out") << QVariant() << QByteArray();
     }
     void queryNumbersNeverUseExponents() {

@@ -144,17 +144,18 @@ void HttpTransport::sendOnce(HttpRequestSpec spec, int hops, Future<HttpExchange
                 flags->cancelled = true;
                 reply->abort();
             });
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, spec, hops, future, flags, cancelId, connectTimer, receiveTimer]() mutable {
-                // Disarmed now, while the clock that armed them is certainly alive.
-                flags->done = true;
-                connectTimer->stop();
-                receiveTimer->stop();
-                if (spec.options.cancelToken)
-                    spec.options.cancelToken->forget(cancelId);
-                finish(reply, std::move(spec), hops, future, *flags);
-                reply->deleteLater();
-            });
+    connect(
+        reply, &QNetworkReply::finished, this,
+        [this, reply, spec, hops, future, flags, cancelId, connectTimer, receiveTimer]() mutable {
+            // Disarmed now, while the clock that armed them is certainly alive.
+            flags->done = true;
+            connectTimer->stop();
+            receiveTimer->stop();
+            if (spec.options.cancelToken)
+                spec.options.cancelToken->forget(cancelId);
+            finish(reply, std::move(spec), hops, future, *flags);
+            reply->deleteLater();
+        });
 }
 
 bool HttpTransport::followRedirect(QNetworkReply *reply, HttpRequestSpec &spec, int hops,

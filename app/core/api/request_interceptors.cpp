@@ -87,8 +87,9 @@ HttpExchange RequestInterceptors::onResponse(HttpExchange exchange) {
         return exchange;
     if (!envelope->code) {
         LogUtils::e(QStringLiteral("[HTTP] 响应缺少 code %1").arg(exchange.response.url.path()));
-        return rejected(exchange, envelope->msg.value_or(QString()).isEmpty() ? QStringLiteral("服务器响应缺少 code")
-                                                                              : *envelope->msg);
+        return rejected(exchange, envelope->msg.value_or(QString()).isEmpty()
+                                      ? QStringLiteral("服务器响应缺少 code")
+                                      : *envelope->msg);
     }
     return rejected(exchange, envelope->msg.value_or(QString()).isEmpty()
                                   ? QStringLiteral("服务器返回错误 %1").arg(*envelope->code)
