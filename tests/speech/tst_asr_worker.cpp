@@ -231,6 +231,28 @@ private slots:
         QTRY_VERIFY(::kill(pid_t(pid), 0) != 0);
     }
 
+    void workerThatIgnoresCloseIsKilledAfterEightSeconds() {
+        ManualClockScope clock;
+        QTemporaryDir dir;
+        const QString program = script(dir, "deaf", "cat \"$0.frames\"; exec sleep 600");
+        QFile frames(program + ".frames");
+        QVERIFY(frames.open(QIODevice::WriteOnly));
+        frames.write(SherpaAsrMessages::encode(QStringLiteral("sherpa_asr:1")) +
+                     SherpaAsrMessages::encode(QVariantList{QStringLiteral("ready")}));
+        frames.close();
+        SherpaAsrIsolate asr(nullptr, options(program));
+        auto started = asr.start(tinyConfig());
+        QVERIFY(waitFor(started).ok());
+        const qint64 pid = asr.workerProcessId();
+        auto stopped = asr.stop();
+        clock.clock().advance(7999);
+        drainEvents();
+        QVERIFY(!stopped.isFinished());
+        clock.clock().advance(1);
+        QVERIFY(waitFor(stopped).ok());
+        QTRY_VERIFY(::kill(pid_t(pid), 0) != 0);
+    }
+
     void crashAfterReadyIsAnErrorEvent() {
         SherpaAsrIsolate asr(nullptr, options());
         QVERIFY(waitFor(asr.start(tinyConfig())).ok());
