@@ -253,6 +253,27 @@ private slots:
         QTRY_VERIFY(::kill(pid_t(pid), 0) != 0);
     }
 
+    // Files that pass every check can still make the library fail inside: an encoder whose
+    // output has the wrong rank makes decoding throw through the C interface. The failure is an
+    // error event and the worker goes on with the next chunk.
+    void libraryFailureWhileDecodingIsReported() {
+        SherpaAsrIsolate asr(nullptr, options());
+        auto started = asr.start(tinyConfig("flat-output"));
+        QVERIFY(waitFor(started).ok());
+        QSignalSpy errors(&asr, &SherpaAsrIsolate::asrError);
+        feed(asr, tone(1000));
+        QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 2, 10000);
+        const QString error = errors.at(0).at(0).toString();
+        QVERIFY2(error.startsWith(
+                     "phase=decode; pcm_bytes=3200; error=SherpaOnnxDecodeOnlineStream failed: "),
+                 qPrintable(error));
+        // The library's state is damaged by then and it may go on to crash the worker; either
+        // way every failure arrives as a decode error and the program carries on.
+        for (const auto &arguments : errors)
+            QVERIFY(arguments.at(0).toString().startsWith("phase=decode; pcm_bytes="));
+        QVERIFY(waitFor(asr.stop()).ok());
+    }
+
     void crashAfterReadyIsAnErrorEvent() {
         SherpaAsrIsolate asr(nullptr, options());
         QVERIFY(waitFor(asr.start(tinyConfig())).ok());
