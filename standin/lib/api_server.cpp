@@ -36,6 +36,7 @@ bool StandinApiServer::start(const Options &options, QString *error) {
     if (!db_->open(error))
         return false;
     StandinSeed::seedIfEmpty(*db_);
+    botToken_ = options.botToken;
     if (!options.decipherKey.isEmpty())
         for (auto it = options.asrConfig.begin(); it != options.asrConfig.end(); ++it)
             asrConfig_.insert(it.key(), encipher(it.value().toString(), options.decipherKey));
@@ -112,6 +113,13 @@ void StandinApiServer::clearRequests() {
 void StandinApiServer::injectFault(const QString &path, const StandinFault &fault) {
     QMutexLocker lock(&mutex_);
     faults_.insert(path, fault);
+}
+
+bool StandinApiServer::tokenValid(const QByteArray &token) const {
+    return !token.isEmpty() &&
+           db_->scalar(
+               QStringLiteral("SELECT COUNT(*) FROM tokens WHERE token = ? AND replaced = 0"),
+               {QString::fromUtf8(token)}) == 1;
 }
 
 void StandinApiServer::signInElsewhere(qint64 userId) {

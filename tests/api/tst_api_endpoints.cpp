@@ -85,7 +85,9 @@ private Q_SLOTS:
         AWAIT(updated, Api::apiUpdateUserInfo({{"gender", 2}}));
         AWAIT(user, Api::apiGetUserInfo());
         QCOMPARE(user->user->gender, std::optional<qint64>(2));
+        QVERIFY(standin_->api().tokenValid(login->token.toUtf8()));
         AWAIT(out, Api::apiLogout());
+        QVERIFY(!standin_->api().tokenValid(login->token.toUtf8()));
         QVERIFY(!waitFor(Api::apiGetUserInfo()).ok()); // the token is gone on the server
     }
 

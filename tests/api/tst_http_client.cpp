@@ -256,7 +256,7 @@ private Q_SLOTS:
         time.clock().advance(1000);
         QCOMPARE(waitFor(slow).error(), HttpText::receiveTimeout());
 
-        CancelToken cancel;
+        HttpCancelToken cancel;
         DioManager::GetOptions options;
         options.options.cancelToken = cancel;
         const Future<HttpResponse> cancelled = dio().get(silent.url("/cancelled"), options);
