@@ -198,6 +198,8 @@ private Q_SLOTS:
         drainEvents();
         QCOMPARE(window_->findChild<QWidget *>("shellFrame"), frame);
         QCOMPARE(appRouter().currentPath(), QStringLiteral("/sensitive"));
+        QVERIFY(innerPage());
+        QCOMPARE(navigatorKey.currentState()->depth(), 1);
     }
 };
 

@@ -192,7 +192,7 @@ void AppRouter::show(const RouteState &state, bool pushed) {
                root->topState()->inShell) {
         shellNavigator_->replaceAll(buildPage(state),
                                     state); // the frame stays, its inner screen changes
-        root->replaceAll(root->topPage(), state);
+        root->setTopState(state);
     } else {
         QWidget *shell = buildShell(buildPage(state), state);
         pushed ? root->push(shell, state) : root->replaceAll(shell, state);
