@@ -406,6 +406,57 @@ void secondInstanceBeforeWindow() {
     CHECK(second.logLines().empty());
     CHECK(!hostWindow());
 }
+std::wstring versionString(const std::vector<BYTE> &info, const std::wstring &name) {
+    wchar_t *value = nullptr;
+    UINT length = 0;
+    const std::wstring path = L"\\StringFileInfo\\040904e4\\" + name;
+    if (!VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void **>(&value), &length))
+        return L"<none>";
+    return std::wstring(value);
+}
+
+// The icon, the manifest and the version resource the program carries.
+void resources() {
+    const std::wstring executable = programFolder() + L"\\norva_desk.exe";
+    currentRow = "icon-and-manifest";
+    [&] {
+        HMODULE module = LoadLibraryExW(executable.c_str(), nullptr,
+                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        CHECK(module);
+        CHECK(FindResourceW(module, MAKEINTRESOURCEW(101), RT_GROUP_ICON));
+        HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(1), RT_MANIFEST);
+        CHECK(manifest);
+        const std::string text(
+            static_cast<const char *>(LockResource(LoadResource(module, manifest))),
+            SizeofResource(module, manifest));
+        FreeLibrary(module);
+        CHECK(text.find("<dpiAwareness") != std::string::npos);
+        CHECK(text.find(">PerMonitorV2<") != std::string::npos);
+        CHECK(text.find("level=\"asInvoker\" uiAccess=\"false\"") != std::string::npos);
+        CHECK(text.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}") != std::string::npos);
+    }();
+    currentRow = "version";
+    [&] {
+        const DWORD size = GetFileVersionInfoSizeW(executable.c_str(), nullptr);
+        CHECK(size > 0);
+        std::vector<BYTE> info(size);
+        CHECK(GetFileVersionInfoW(executable.c_str(), 0, size, info.data()));
+        VS_FIXEDFILEINFO *fixed = nullptr;
+        UINT length = 0;
+        CHECK(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void **>(&fixed), &length));
+        CHECK(fixed->dwFileVersionMS == ((6u << 16) | 8u) &&
+              fixed->dwFileVersionLS == ((1u << 16) | 681u));
+        CHECK(fixed->dwProductVersionMS == fixed->dwFileVersionMS &&
+              fixed->dwProductVersionLS == fixed->dwFileVersionLS);
+        CHECK(versionString(info, L"FileVersion") == L"6.8.1+681");
+        CHECK(versionString(info, L"ProductVersion") == L"6.8.1+681");
+        CHECK(versionString(info, L"FileDescription") == L"norva_desk");
+        CHECK(versionString(info, L"InternalName") == L"norva_desk");
+        CHECK(versionString(info, L"ProductName") == L"norva_desk");
+        CHECK(versionString(info, L"OriginalFilename") == L"norva_desk.exe");
+    }();
+}
+
 // Holds the wine session open for the cases; the fixture's stop step ends it.
 void keepAlive() {
     currentRow = "resident";
@@ -425,6 +476,7 @@ int main(int argc, char **argv) {
         {"missing_engine_or_view", missingEngineOrView},
         {"second_instance", secondInstance},
         {"second_instance_before_window", secondInstanceBeforeWindow},
+        {"resources", resources},
         {"keep_alive", keepAlive},
     };
     if (argc != 2 || !cases.count(argv[1])) {
