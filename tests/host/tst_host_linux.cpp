@@ -97,6 +97,10 @@ public:
         return found;
     }
 
+    QByteArray textProperty(xcb_window_t window, const char *name) {
+        return property(window, atom(name));
+    }
+
     // Asks the window to close, as a window manager's close button does.
     void requestClose(xcb_window_t window) {
         xcb_client_message_event_t event{};
@@ -324,7 +328,10 @@ private slots:
         start(process, folder);
         X11Session x11;
         QTRY_VERIFY_WITH_TIMEOUT(x11.findWindow("norva_desk") != XCB_WINDOW_NONE, kDeadlineMs);
-        x11.requestClose(x11.findWindow("norva_desk"));
+        const xcb_window_t window = x11.findWindow("norva_desk");
+        // The caption follows the system palette, light by default.
+        QCOMPARE(x11.textProperty(window, "_GTK_THEME_VARIANT"), QByteArray("light"));
+        x11.requestClose(window);
         QVERIFY(finished(process));
         QCOMPARE(process.exitCode(), 0);
     }
