@@ -39,8 +39,6 @@ protected:
     virtual bool AfterCreate();
     virtual void BeforeDestroy();
 
-    HWND GetHandle() const { return window_; }
-
 private:
     void OnDestroy();
 
