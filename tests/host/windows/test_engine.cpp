@@ -14,6 +14,9 @@
 
 namespace {
 constexpr UINT kDrawFrame = WM_APP + 1;
+// From the test: tell the top-level window that it moved to a monitor of another DPI, with
+// the suggested rectangle packed as left, top (wparam) and right, bottom (lparam).
+constexpr UINT kSimulateDpiChange = WM_APP + 2;
 constexpr wchar_t kViewClassName[] = L"NORVA_TEST_ENGINE_VIEW";
 
 std::wstring environment(const wchar_t *name) {
@@ -95,6 +98,12 @@ LRESULT CALLBACK viewProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
             callback(engine->userData);
         }
         log("shown " + windowState(window));
+        return 0;
+    }
+    if (message == kSimulateDpiChange) {
+        RECT suggested{LOWORD(wparam), HIWORD(wparam), LOWORD(lparam), HIWORD(lparam)};
+        SendMessageW(GetAncestor(window, GA_ROOT), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                     reinterpret_cast<LPARAM>(&suggested));
         return 0;
     }
     return DefWindowProcW(window, message, wparam, lparam);

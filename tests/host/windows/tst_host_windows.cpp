@@ -364,6 +364,45 @@ void claimedMessage() {
     }
 }
 
+HWND engineView(HWND host) {
+    return FindWindowExW(host, nullptr, L"NORVA_TEST_ENGINE_VIEW", nullptr);
+}
+
+bool viewFillsClientArea(HWND host) {
+    RECT client{};
+    RECT view{};
+    GetClientRect(host, &client);
+    GetClientRect(engineView(host), &view);
+    return client.right > 0 && view.right == client.right && view.bottom == client.bottom;
+}
+
+void windowMessages() {
+    HostRun run;
+    currentRow = "view-fills-client-area";
+    [&] {
+        CHECK(run.waitShown());
+        CHECK(engineView(hostWindow()));
+        CHECK(viewFillsClientArea(hostWindow()));
+    }();
+    currentRow = "resized";
+    [&] {
+        CHECK(SetWindowPos(hostWindow(), nullptr, 0, 0, 700, 500, SWP_NOZORDER | SWP_NOMOVE));
+        CHECK(waitUntil([] { return viewFillsClientArea(hostWindow()); }));
+    }();
+    currentRow = "dpi-changed";
+    [&] {
+        PostMessageW(engineView(hostWindow()), WM_APP + 2, MAKEWPARAM(40, 30),
+                     MAKELPARAM(840, 630));
+        CHECK(waitUntil([] {
+            RECT rect{};
+            GetWindowRect(hostWindow(), &rect);
+            return rect.left == 40 && rect.top == 30 && rect.right == 840 && rect.bottom == 630;
+        }));
+        CHECK(waitUntil([] { return viewFillsClientArea(hostWindow()); }));
+    }();
+    CHECK(closeHost(run));
+}
+
 void missingEngineOrView() {
     for (const wchar_t *failure : {L"engine", L"view"}) {
         currentRow = failure[0] == L'e' ? "no-engine" : "no-view";
@@ -477,6 +516,7 @@ int main(int argc, char **argv) {
         {"second_instance", secondInstance},
         {"second_instance_before_window", secondInstanceBeforeWindow},
         {"resources", resources},
+        {"window_messages", windowMessages},
         {"keep_alive", keepAlive},
     };
     if (argc != 2 || !cases.count(argv[1])) {
