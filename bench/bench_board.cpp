@@ -20,7 +20,11 @@ constexpr int kFrames = 600;
 
 class TimedList : public BoardScriptList {
 public:
+    TimedList() { wall.start(); }
     std::vector<double> paintMs;
+    // Wall time and offset of each paint, to see the pacing as it reaches the screen.
+    std::vector<std::pair<qint64, qreal>> painted;
+    QElapsedTimer wall;
 
 protected:
     void paintEvent(QPaintEvent *event) override {
@@ -28,6 +32,7 @@ protected:
         timer.start();
         BoardScriptList::paintEvent(event);
         paintMs.push_back(timer.nsecsElapsed() / 1e6);
+        painted.emplace_back(wall.nsecsElapsed(), scrollOffset());
     }
 };
 
@@ -138,6 +143,13 @@ int main(int argc, char **argv) {
     double worstError = 0;
     for (double ratio : ratios)
         worstError = std::max(worstError, std::abs(ratio / kSpeedPxPerSecond - 1));
+    std::vector<double> wallErrors;
+    for (size_t i = 11; i < list.painted.size(); ++i) {
+        const double seconds = (list.painted[i].first - list.painted[i - 1].first) / 1e9;
+        const qreal moved = list.painted[i].second - list.painted[i - 1].second;
+        if (seconds > 0 && moved > 0)
+            wallErrors.push_back(std::abs(moved / seconds / kSpeedPxPerSecond - 1) * 100);
+    }
     std::printf("board list: %d segments, %d units, set-up %.2f ms\n", list.segmentCount(),
                 kScriptUnits, setUpMs);
     std::printf("frames %d in %.2f s (%.1f fps), interval median %.2f ms, worst %.2f ms\n", frames,
@@ -148,5 +160,25 @@ int main(int argc, char **argv) {
     std::printf("pacing: offset advanced / interval vs %.0f px/s: worst error %.4f %% over %zu "
                 "frames\n",
                 kSpeedPxPerSecond, worstError * 100, ratios.size());
+    std::printf("pacing as painted (wall clock between paints): error median %.2f %%, p95 %.2f "
+                "%%, worst %.2f %%\n",
+                percentile(wallErrors, 0.5), percentile(wallErrors, 0.95),
+                percentile(wallErrors, 1));
+
+    // Laying out a whole script at once (what the idle slices spread over many turns).
+    for (int copies : {1, 4}) {
+        BoardScriptList whole;
+        whole.resize(1280, 720);
+        whole.setTextStyle(BoardListTextStyle{font, 1.5, Qt::AlignHCenter});
+        QList<BoardListSegment> segments;
+        for (int i = 0; i < copies; ++i)
+            segments += styledScript();
+        whole.setSegments(segments);
+        QElapsedTimer layout;
+        layout.start();
+        whole.layOutAll();
+        std::printf("layout of every segment, %d units: %.1f ms\n", copies * kScriptUnits,
+                    layout.nsecsElapsed() / 1e6);
+    }
     return 0;
 }

@@ -39,7 +39,9 @@ QString chineseScript(int length, bool englishPassages, QRandomGenerator &rng) {
     QString script;
     while (script.size() < length) {
         if (englishPassages && rng.bounded(400) == 0)
-            script += QStringLiteral("An English passage with numbers 12345 and no Chinese at all. ").repeated(20);
+            script +=
+                QStringLiteral("An English passage with numbers 12345 and no Chinese at all. ")
+                    .repeated(20);
         else if (rng.bounded(15) == 0)
             script += QChar(rng.bounded(2) ? 0xFF0C : 0x3002);
         else
@@ -62,7 +64,8 @@ Figures benchMatcher(bool englishPassages) {
         QString text;
         for (int i = 0; i < length && i < ahead.size();) {
             for (int grow = 1 + int(rng.bounded(3)); grow > 0 && i < ahead.size(); --grow, ++i)
-                text += rng.bounded(8) == 0 ? QChar(char16_t(0x4E00 + rng.bounded(3000))) : ahead[i];
+                text +=
+                    rng.bounded(8) == 0 ? QChar(char16_t(0x4E00 + rng.bounded(3000))) : ahead[i];
             timer.start();
             matcher.matchGroups(text);
             times.push_back(double(timer.nsecsElapsed()) / 1e6);
@@ -116,7 +119,8 @@ Figures chunkToEvent(const QJsonObject &config) {
         return {-1, -1, 0};
     QElapsedTimer sentAt;
     bool gotEvent = false;
-    QObject::connect(&asr, &SherpaAsrIsolate::asrEvent, &asr, [&](const SherpaAsrEvent &) { gotEvent = true; });
+    QObject::connect(&asr, &SherpaAsrIsolate::asrEvent, &asr,
+                     [&](const SherpaAsrEvent &) { gotEvent = true; });
     std::vector<double> latencies;
     const QByteArray pcm = speechLikeAudio(30);
     for (qsizetype at = 0; at < pcm.size(); at += 3200) {
@@ -151,22 +155,25 @@ int main(int argc, char **argv) {
     QTemporaryDir dir;
     QString modelDir;
     const QStringList arguments = app.arguments();
-    if (const qsizetype at = arguments.indexOf("--model-dir"); at >= 0 && at + 1 < arguments.size()) {
+    if (const qsizetype at = arguments.indexOf("--model-dir");
+        at >= 0 && at + 1 < arguments.size()) {
         modelDir = arguments.at(at + 1);
     } else {
         modelDir = dir.filePath("tiny");
-        const int rc = QProcess::execute("/usr/bin/python3", {QStringLiteral(NORVA_SOURCE_DIR "/tools/make_tiny_asr_model.py"),
-                                                             modelDir, "--tokens", "今天我们来聊直播的技巧"});
+        const int rc = QProcess::execute(
+            "/usr/bin/python3", {QStringLiteral(NORVA_SOURCE_DIR "/tools/make_tiny_asr_model.py"),
+                                 modelDir, "--tokens", "今天我们来聊直播的技巧"});
         if (rc != 0) {
             std::printf("the tiny model could not be generated\n");
             return 1;
         }
     }
     const QJsonObject config = configFor(modelDir);
-    std::printf("recogniser (%s): real-time factor %.5f (in process, library only)\n", qPrintable(modelDir),
-                realTimeFactor(config));
+    std::printf("recogniser (%s): real-time factor %.5f (in process, library only)\n",
+                qPrintable(modelDir), realTimeFactor(config));
     const Figures latency = chunkToEvent(config);
-    std::printf("recogniser through the worker: chunk-to-event latency median %.3f ms, worst %.3f ms over %d events\n",
+    std::printf("recogniser through the worker: chunk-to-event latency median %.3f ms, worst %.3f "
+                "ms over %d events\n",
                 latency.medianMs, latency.worstMs, latency.count);
     return 0;
 }

@@ -81,9 +81,10 @@ int main(int argc, char **argv) {
 
     // ---- Real-time services -------------------------------------------------------------
     // The event streams install their routes on api.httpServer() (same host and port as the
-    // API); the chat-bot API, the remote-control relay ("/socket") and the dictation service
-    // ("/v2/iat") listen on ports of their own. Each is started here and announced with
-    // announce("service=<name> port=<port> url=<address>").
+    // API, token header checked with api.tokenValid); the chat-bot API (bearer token
+    // api.botToken()), the remote-control relay ("/socket") and the dictation service
+    // ("/v2/iat", the NORVA_DICTATION_* account) listen on ports of their own. Each is started
+    // here and announced with announce("service=<name> port=<port> url=<address>").
     // --------------------------------------------------------------------------------------
 
     announce(QStringLiteral("demo phone=%1 captcha=%2 sms=%3")

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void layoutUsesRealHeightsAndSpacers();
     void clampsAtBothEnds_data();
     void clampsAtBothEnds();
+    void scrollBarDragFollowsThumb_data();
     void scrollBarDragFollowsThumb();
     void mirroringFlipsTextAndScrollBar();
     void segmentBoxInWindowCoordinates();
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void readGreyingBoundaries_data();
     void readGreyingBoundaries();
     void readGreyingKeepsRunBackground();
+    void tallSegmentsAreDrawnToo_data();
+    void tallSegmentsAreDrawnToo();
     void framesAreDeliveredOncePerRequest();
     void layoutAheadKeepsTheViewStill();
     void controllerForwardsWhileAttached();
@@ -143,19 +146,28 @@ void TestBoardScriptList::clampsAtBothEnds() {
     QCOMPARE(list.scrollOffset(), expected == "top" ? 0.0 : maxOffset);
 }
 
+void TestBoardScriptList::scrollBarDragFollowsThumb_data() {
+    QTest::addColumn<bool>("mirrored");
+    QTest::newRow("bar on the right") << false;
+    QTest::newRow("mirrored: bar on the left") << true;
+}
+
 void TestBoardScriptList::scrollBarDragFollowsThumb() {
+    QFETCH(bool, mirrored);
     BoardScriptList list;
     setUpList(list, longScript(3000));
+    list.setMirrored(mirrored);
     const qreal maxOffset = list.maxScrollExtent();
     const QRectF thumb = list.scrollBarThumb();
     QCOMPARE(thumb.width(), BoardScriptList::kScrollBarThickness);
     QCOMPARE(thumb.right(), 300.0);
     const qreal travel = 200 - thumb.height();
-    const QPointF grab(298, thumb.center().y());
+    const qreal barX = mirrored ? 1 : 298;
+    const QPointF grab(barX, thumb.center().y());
     drag(list, grab, grab + QPointF(0, travel / 2));
     QVERIFY(qAbs(list.scrollOffset() - maxOffset / 2) < 0.5);
     QVERIFY(qAbs(list.scrollBarThumb().top() - travel / 2) < 0.5);
-    drag(list, QPointF(298, list.scrollBarThumb().center().y()), QPointF(298, 5000));
+    drag(list, QPointF(barX, list.scrollBarThumb().center().y()), QPointF(barX, 5000));
     QCOMPARE(list.scrollOffset(), maxOffset);
 }
 
@@ -344,6 +356,29 @@ void TestBoardScriptList::readGreyingKeepsRunBackground() {
     // The run's background stays under the read head.
     const QRgb underHead = image.pixel(BoardScriptList::kHorizontalMargin + 1, 12);
     QVERIFY(qBlue(underHead) > 200 || isGrey(underHead));
+}
+
+void TestBoardScriptList::tallSegmentsAreDrawnToo_data() {
+    QTest::addColumn<bool>("mirrored");
+    QTest::newRow("plain") << false;
+    QTest::newRow("mirrored") << true;
+}
+
+// 500 wide characters in a 60 px column make one segment of several thousand pixels.
+void TestBoardScriptList::tallSegmentsAreDrawnToo() {
+    QFETCH(bool, mirrored);
+    BoardScriptList list;
+    setUpList(list, {QString(500, QChar(0x4E2D))}, QSize(90, 200));
+    list.setMirrored(mirrored);
+    list.setReadIndex(250);
+    QVERIFY(list.segmentBox(0)->height() > 4096);
+    const PixelCounts top = countPixels(render(list), QRect(0, 0, 90, 200));
+    QVERIFY(top.grey > 20);
+    QCOMPARE(top.red, 0);
+    list.jumpTo(list.maxScrollExtent());
+    const PixelCounts bottom = countPixels(render(list), QRect(0, 0, 90, 200));
+    QVERIFY(bottom.red > 20);
+    QCOMPARE(bottom.grey, 0);
 }
 
 void TestBoardScriptList::framesAreDeliveredOncePerRequest() {

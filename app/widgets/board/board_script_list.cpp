@@ -18,6 +18,8 @@ constexpr qreal kScrollBarGrabWidth = 12;
 constexpr qreal kMinThumbLength = 18;
 // Idle layout works in short slices so input and frames are never held up.
 constexpr qint64 kLayoutSliceNs = 3'000'000;
+// Taller segments are not kept as images (device pixels).
+constexpr qreal kMaxImageHeight = 4096;
 } // namespace
 
 BoardScriptList::BoardScriptList(QWidget *parent)
@@ -323,14 +325,37 @@ void BoardScriptList::paintEvent(QPaintEvent *) {
         look.height = layouts_.height(i);
         look.read =
             std::clamp(readIndex_ - layouts_.textStart(i), 0, int(layouts_.segment(i).text.size()));
-        painter.drawImage(QPointF(0, top), images_.image(i, layouts_.layout(i), look));
+        if (look.height * look.devicePixelRatio > kMaxImageHeight)
+            paintDirectly(painter, i, top, look.read);
+        else
+            painter.drawImage(QPointF(0, top), images_.image(i, layouts_.layout(i), look));
     }
-    images_.keepOnly(first - 2, last + 2);
+    images_.keepOnly(first - 1, last + 1);
     if (mirrored_) {
         painter.translate(width(), 0);
         painter.scale(-1, 1);
     }
     paintScrollBar(painter);
+}
+
+// A segment too tall to keep as an image (huge font in a narrow column) is set every frame.
+void BoardScriptList::paintDirectly(QPainter &painter, int index, qreal top, int read) {
+    painter.save();
+    if (mirrored_) {
+        painter.translate(width(), 0);
+        painter.scale(-1, 1);
+    }
+    painter.setPen(textColor_);
+    const QTextLayout &layout = layouts_.layout(index);
+    const QPointF position(kHorizontalMargin, top);
+    QTextCharFormat readFormat;
+    readFormat.setForeground(QColor::fromRgba(kReadColor));
+    const QRectF clip(0, 0, width(), height());
+    if (read > 0)
+        layout.draw(&painter, position, {QTextLayout::FormatRange{0, read, readFormat}}, clip);
+    else
+        layout.draw(&painter, position, {}, clip);
+    painter.restore();
 }
 
 QRectF BoardScriptList::scrollBarThumb() const {

@@ -108,6 +108,7 @@ private:
     qreal logicalX(qreal x) const { return mirrored_ ? width() - x : x; }
     qreal wheelStepPx() const;
     void paintScrollBar(QPainter &painter) const;
+    void paintDirectly(QPainter &painter, int index, qreal top, int read);
 
     BoardSegmentLayouts layouts_;
     BoardSegmentImages images_;
