@@ -2,6 +2,7 @@
 #include "core/json/ordered_json.h"
 #include "test_support.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {
@@ -79,6 +80,19 @@ private Q_SLOTS:
         QCOMPARE(object.toJson(),
                  QByteArray("{\"speed\":900,\"font_size\":40.5,\"color\":{\"z\":1,\"a\":\"\\\"q\\\"\"}}"));
         QCOMPARE(object.keys(), QList<QString>({"speed", "font_size", "color"}));
+    }
+
+    void orderedListsOfRecords() {
+        OrderedJsonObject first;
+        first.insert("z", 1).insert("a", 2);
+        OrderedJsonObject page;
+        page.insert("total", 2).insert("data", QList<OrderedJsonObject>{first, first});
+        page.insert("empty", QList<OrderedJsonObject>{});
+        QCOMPARE(page.toJson(),
+                 QByteArray(R"({"total":2,"data":[{"z":1,"a":2},{"z":1,"a":2}],"empty":[]})"));
+        const QJsonObject plain = page; // the order is lost, the content is not
+        QCOMPARE(plain.value("data").toArray().size(), 2);
+        QCOMPARE(plain.value("data").toArray().at(1).toObject().value("a"), QJsonValue(2));
     }
 };
 

@@ -59,6 +59,16 @@ public:
         return items;
     }
 
+    // Like recordList, but absent or null gives no list at all, told apart from an empty one.
+    template <typename T> std::optional<QList<T>> optionalRecordList(const QString &key) {
+        if (present(key).isUndefined())
+            return std::nullopt;
+        QList<T> items = recordList<T>(key);
+        if (!ok())
+            return std::nullopt;
+        return items;
+    }
+
     bool ok() const { return error_.isEmpty(); }
     const QString &error() const { return error_; }
 

@@ -13,25 +13,29 @@ QByteArray writeValue(const QJsonValue &value) {
 }
 } // namespace
 
-OrderedJsonObject &OrderedJsonObject::insert(const QString &key, const QJsonValue &value) {
+void OrderedJsonObject::put(const QString &key, Value value) {
     for (auto &entry : entries_) {
         if (entry.first == key) {
-            entry.second = value;
-            return *this;
+            entry.second = std::move(value);
+            return;
         }
     }
-    entries_.append({key, value});
+    entries_.append({key, std::move(value)});
+}
+
+OrderedJsonObject &OrderedJsonObject::insert(const QString &key, const QJsonValue &value) {
+    put(key, value);
     return *this;
 }
 
 OrderedJsonObject &OrderedJsonObject::insert(const QString &key, const OrderedJsonObject &value) {
-    for (auto &entry : entries_) {
-        if (entry.first == key) {
-            entry.second = value;
-            return *this;
-        }
-    }
-    entries_.append({key, value});
+    put(key, value);
+    return *this;
+}
+
+OrderedJsonObject &OrderedJsonObject::insert(const QString &key,
+                                             const QList<OrderedJsonObject> &items) {
+    put(key, items);
     return *this;
 }
 
@@ -44,10 +48,20 @@ QByteArray OrderedJsonObject::toJson() const {
         first = false;
         out += writeValue(key);
         out += ':';
-        if (const auto *plain = std::get_if<QJsonValue>(&value))
+        if (const auto *plain = std::get_if<QJsonValue>(&value)) {
             out += writeValue(*plain);
-        else
-            out += std::get<OrderedJsonObject>(value).toJson();
+        } else if (const auto *nested = std::get_if<OrderedJsonObject>(&value)) {
+            out += nested->toJson();
+        } else {
+            out += '[';
+            const auto &items = std::get<QList<OrderedJsonObject>>(value);
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                if (i > 0)
+                    out += ',';
+                out += items.at(i).toJson();
+            }
+            out += ']';
+        }
     }
     out += '}';
     return out;

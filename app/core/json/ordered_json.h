@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -13,12 +14,17 @@ class OrderedJsonObject {
 public:
     OrderedJsonObject &insert(const QString &key, const QJsonValue &value);
     OrderedJsonObject &insert(const QString &key, const OrderedJsonObject &value);
+    // A list of records, each written with its own key order.
+    OrderedJsonObject &insert(const QString &key, const QList<OrderedJsonObject> &items);
 
     QByteArray toJson() const; // compact
     QJsonObject toJsonObject() const;
+    // Lets a record's ordered map stand where a plain object is wanted (the order is lost there).
+    operator QJsonObject() const { return toJsonObject(); }
     QList<QString> keys() const;
 
 private:
-    using Value = std::variant<QJsonValue, OrderedJsonObject>;
+    using Value = std::variant<QJsonValue, OrderedJsonObject, QList<OrderedJsonObject>>;
+    void put(const QString &key, Value value);
     QList<std::pair<QString, Value>> entries_;
 };
