@@ -74,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(parsed(desk.messages.first()).value("type").toString(), QStringLiteral("connect"));
 
         clock.clock().advance(WebSocketManager::kHeartbeatMs);
-        QVERIFY(heartbeats.wait(5000));
+        QTRY_COMPARE(heartbeats.size(), 1);
         const QJsonObject beat = heartbeats.first().at(1).toJsonObject();
         QCOMPARE(beat.value("value").toString(), kPhone);
         QCOMPARE(beat.value("to").toString(),
@@ -83,7 +83,7 @@ private Q_SLOTS:
 
         desk.manager->send(QStringLiteral(
             R"({"tag":"play","value":"","to":"13800001111","localMode":null,"isMemory":true})"));
-        QVERIFY(commands.wait(5000));
+        QTRY_COMPARE(commands.size(), 1);
         QCOMPARE(commands.first().at(1).toJsonObject().value("tag").toString(),
                  QStringLiteral("play"));
 
