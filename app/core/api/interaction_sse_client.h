@@ -4,7 +4,7 @@
 #include "core/api/url_query_text.h"
 #include "core/async/future.h"
 
-class CancelToken;
+#include "core/api/cancel_token.h"
 
 struct InteractionSseRequest {
     QPointer<CancelToken> cancelToken; // may be absent
