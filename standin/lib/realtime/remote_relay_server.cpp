@@ -68,6 +68,7 @@ void RemoteRelayServer::onText(QWebSocket *socket, const QString &text) {
                                [socket](const Client &c) { return c.socket == socket; });
     if (client == clients_.end())
         return;
+    Q_EMIT textReceived(client->phone, text);
     const QJsonObject command = QJsonDocument::fromJson(text.toUtf8()).object();
     const QString tag = command.value(QStringLiteral("tag")).toString();
     if (tag == QLatin1String("alive")) {

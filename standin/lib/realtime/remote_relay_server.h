@@ -40,6 +40,8 @@ Q_SIGNALS:
     void clientConnected(const QString &phone, const QUrlQuery &query);
     void clientGone(const QString &phone);
     void commandReceived(const QString &phone, const QJsonObject &command);
+    // Every text frame from a client, as it was sent.
+    void textReceived(const QString &phone, const QString &text);
     void heartbeatReceived(const QString &phone, const QJsonObject &heartbeat);
     void handshakeRefused(int status);
 
