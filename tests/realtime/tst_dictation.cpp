@@ -151,6 +151,9 @@ private Q_SLOTS:
         const auto lastResult = results.at(1).at(0).value<ModelXunFeiIAT>();
         QCOMPARE(wordsOf(firstResult) + wordsOf(lastResult), QStringLiteral("你好世界"));
         QCOMPARE(lastResult.status, std::optional<qint64>(2));
+        for (const QString &hidden :
+             {kAccount.apiKey, kAccount.apiSecret, QStringLiteral("authorization=")})
+            QVERIFY2(!env.log().contains(hidden), qPrintable(hidden));
         client.close();
     }
 
