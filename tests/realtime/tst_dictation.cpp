@@ -18,13 +18,7 @@ const DictationAccount kAccount{QStringLiteral("a1b2c3d4"),
                                 QStringLiteral("c2VjcmV0LXNlY3JldC1zZWNyZXQtc2VjcmV0")};
 const QString kDecipherKey = QStringLiteral("k3y-Of-Twelv");
 
-QString encipher(const QString &plain) {
-    QByteArray bytes = plain.toUtf8();
-    const QByteArray key = kDecipherKey.toUtf8();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = char(bytes[i] ^ key[i % key.size()]);
-    return QString::fromLatin1(bytes.toBase64());
-}
+QString encipher(const QString &plain) { return DictationServer::encipher(plain, kDecipherKey); }
 
 // The client pointed at a stand-in service with the given account.
 void pointAt(ServiceSocketXunFei &client, const DictationServer &server,

@@ -18,13 +18,12 @@ bool RealtimeServices::start(QHttpServer &apiServer) {
 }
 
 QStringList RealtimeServices::addressLines() const {
-    const auto host = [](quint16 port) { return QStringLiteral("127.0.0.1:%1").arg(port); };
+    const auto line = [](const char *name, quint16 port, const QString &url) {
+        return QStringLiteral("service=%1 port=%2 url=%3").arg(QLatin1String(name)).arg(port).arg(url.arg(port));
+    };
     return {
-        QStringLiteral("chat bot     https://%1/v3/chat  (NORVA_BOT_HOST=%1)")
-            .arg(host(bot_->port())),
-        QStringLiteral("relay        wss://%1/socket     (NORVA_RELAY_HOST=%1)")
-            .arg(host(relay_->port())),
-        QStringLiteral("dictation    wss://%1/v2/iat     (NORVA_DICTATION_HOST=%1)")
-            .arg(host(dictation_->port())),
+        line("bot", bot_->port(), QStringLiteral("https://127.0.0.1:%1/v3/chat")),
+        line("relay", relay_->port(), QStringLiteral("wss://127.0.0.1:%1/socket")),
+        line("dictation", dictation_->port(), QStringLiteral("wss://127.0.0.1:%1/v2/iat")),
     };
 }

@@ -35,7 +35,9 @@ public:
     // Installs the event streams on the API server and starts the other three; false when a
     // port cannot be taken.
     bool start(QHttpServer &apiServer);
-    // One line per service with its address and the build setting that points the program at it.
+    // One announcement per service: "service=<name> port=<port> url=<address>", for bot, relay
+    // and dictation (the program's NORVA_BOT_HOST, NORVA_RELAY_HOST and NORVA_DICTATION_HOST
+    // are "127.0.0.1:<port>").
     QStringList addressLines() const;
 
     InteractionSseRoutes &sse() { return sse_; }
