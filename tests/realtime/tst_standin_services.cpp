@@ -20,8 +20,8 @@ private Q_SLOTS:
         QVERIFY(services.start(api.http));
         const QStringList lines = services.addressLines();
         QCOMPARE(lines.size(), 3);
-        QVERIFY(lines.at(1).contains(
-            QStringLiteral("NORVA_RELAY_HOST=127.0.0.1:%1").arg(services.relay().port())));
+        QCOMPARE(lines.at(1), QStringLiteral("service=relay port=%1 url=wss://127.0.0.1:%1/socket")
+                                  .arg(services.relay().port()));
 
         env.setSetting("API_HOST", api.hostAndPort());
         QStringList calls;
