@@ -136,6 +136,10 @@ Future<Unit> ServiceSocketXunFei::initIAT() {
     close();
     Future<Unit> done;
     opening_ = done;
+    if (QUrl(url).scheme() != QLatin1String("wss")) { // the signed address carries the API key
+        failInit(nullptr, QStringLiteral("服务地址不是 wss"), done);
+        return done;
+    }
     signedAddress_ = signedUrl(url, host, apiKey, apiSecret, Clock::instance().now());
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     socket->setSslConfiguration(TlsTrust::configuration());
@@ -171,8 +175,10 @@ void ServiceSocketXunFei::failInit(QWebSocket *socket, const QString &error,
     const QString safe = redacted(error);
     LogUtils::e(QStringLiteral("初始化讯飞接口websocket连接失败") + safe + QStringLiteral("}"));
     ToastLayer::instance().showText(QStringLiteral("语音识别服务连接异常") + safe);
-    socket->disconnect(this);
-    socket->abort();
+    if (socket) {
+        socket->disconnect(this);
+        socket->abort();
+    }
     done.complete(Unit{});
 }
 

@@ -205,6 +205,20 @@ private Q_SLOTS:
         }
     }
 
+    void refusesAnAddressWithoutTls() {
+        TestFolders folders;
+        RealtimeEnvironment env;
+        auto &client = ServiceSocketXunFei::instance();
+        client.close();
+        client.url = QStringLiteral("ws://127.0.0.1:9/v2/iat");
+        client.apiKey = kAccount.apiKey;
+        QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
+        QVERIFY(waitFor(client.initIAT()).ok());
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.first().at(0).toString(), QStringLiteral("语音识别服务连接异常服务地址不是 wss"));
+        QVERIFY(!env.log().contains(kAccount.apiKey));
+    }
+
     void secondInitReplacesTheFirst() {
         TestFolders folders;
         RealtimeEnvironment env;
