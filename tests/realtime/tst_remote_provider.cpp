@@ -1,3 +1,4 @@
+#include "core/utils/custom_dialog.h"
 #include "core/utils/manual_clock.h"
 #include "core/utils/system_ability.h"
 #include "core/utils/toast_layer.h"
@@ -8,7 +9,9 @@
 #include "services/web_socket_manager.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QSignalSpy>
 
 namespace {
@@ -37,6 +40,12 @@ struct Connected {
         return greeted.wait(10000) && provider.connected();
     }
 };
+CustomDialog *findDialog() {
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<CustomDialog *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
 } // namespace
 
 class TestRemoteProvider : public QObject {
@@ -130,6 +139,23 @@ private Q_SLOTS:
         QVERIFY(c.toasts.at(1).at(0).toString().startsWith(QStringLiteral("遥控器接收指令错误")));
         QVERIFY(c.commands.isEmpty());
         QVERIFY(c.provider.connected());
+    }
+
+    void signedInElsewhereAsksInTheDialog() {
+        Connected c;
+        QVERIFY(c.start());
+        c.toasts.clear();
+        c.relay.sendFailure(kPhone, 4001, QStringLiteral("账号已在其他设备登录"));
+        CustomDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = findDialog()) != nullptr);
+        QStringList texts;
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY(texts.contains(QStringLiteral("温馨提示")));
+        QVERIFY(texts.contains(QStringLiteral("账号已在其他设备登录")));
+        QVERIFY(c.toasts.isEmpty());
+        QVERIFY(c.commands.isEmpty());
+        dialog->reject();
     }
 
     void closeMessageEndsReconnection() {
