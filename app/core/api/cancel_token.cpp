@@ -1,0 +1,8 @@
+#include "core/api/cancel_token.h"
+
+void CancelToken::cancel() {
+    if (cancelled_)
+        return;
+    cancelled_ = true;
+    Q_EMIT cancelled();
+}
