@@ -101,12 +101,13 @@ void BoardViewModel::setHalfScreen(bool value) {
     emit changed();
 }
 
-void BoardViewModel::closeModelView() {
+Future<Unit> BoardViewModel::closeModelView() {
     if (closed_)
-        return;
+        return closing_;
     if (isAI_ && !_isOfficial)
         _savePosition();
-    closeAI();
+    if (isAI_ || _asr || _micStream || pendingOpen_)
+        closing_ = closeAI();
     closed_ = true;
     ++_playGeneration;
     _ticking = false;
@@ -115,6 +116,7 @@ void BoardViewModel::closeModelView() {
     scrollController_.disconnect(this);
     yuleScrollController_.disconnect(this);
     boardKey_.detach();
+    return closing_;
 }
 
 void BoardViewModel::handleOnKeyEvent(int key) {

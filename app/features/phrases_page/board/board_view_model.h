@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/api/api.h"
 #include "core/async/future.h"
 #include "core/constants/player_state.h"
 #include "core/constants/prompter_type.h"
-#include "core/constants/switch_word_type.h"
 #include "core/utils/de_bouncer.h"
 #include "features/phrases_page/board/board_script_segments.h"
 #include "features/phrases_page/board/board_view_key.h"
@@ -85,7 +85,8 @@ public:
                                                               double dashedTop);
     void setIsLoop(bool value);
     void setHalfScreen(bool value);
-    void closeModelView();
+    // Completes when speech following has stopped (the position save is not awaited).
+    Future<Unit> closeModelView();
 
     // One key-down event of the board (a Qt::Key).
     void handleOnKeyEvent(int key);
@@ -229,6 +230,7 @@ private:
     bool _aiClosed = false;
     int aiSession_ = 0; // each start and stop of speech following begins a new one
     std::optional<Future<bool>> pendingOpen_;
+    Future<Unit> aiStopped_ = Future<Unit>::ready(Unit{});
     QMetaObject::Connection _remoteSubscription;
     BoardScrollController yuleScrollController_;
     int _yuleGeneration = 0;
@@ -236,4 +238,5 @@ private:
     bool _yuleTicking = false;
     std::optional<qint64> _yuleLastTickTime;
     bool closed_ = false;
+    Future<Unit> closing_ = Future<Unit>::ready(Unit{});
 };

@@ -2,10 +2,12 @@
 // microphone, and where each audio chunk goes.
 #include "features/phrases_page/board/board_view_model.h"
 
+#include "core/json/ordered_json.h"
 #include "core/utils/clock.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/toast_layer.h"
 #include "services/record_service.h"
+#include "services/service_socket_xun_fei.h"
 #include "services/sherpa_asr_isolate.h"
 #include "services/sherpa_service.h"
 
@@ -148,8 +150,7 @@ void BoardViewModel::routeAudio(const QByteArray &chunk) {
 
 Future<Unit> BoardViewModel::closeAI() {
     _aiClosed = true;
-    const int session = ++aiSession_;
-    Q_UNUSED(session);
+    ++aiSession_;
     if (pendingOpen_) {
         const Future<bool> open = *pendingOpen_;
         pendingOpen_.reset();
@@ -169,20 +170,37 @@ Future<Unit> BoardViewModel::closeAI() {
         asr->setParent(nullptr);
         workerStopped = asr->stop();
     }
-    Future<Unit> closed;
+    Future<Unit> stopped;
     QPointer<BoardViewModel> self(this);
-    workerStopped.then(keeper, [asr, closed, self, keeper](const Result<Unit> &) {
+    workerStopped.then(keeper, [asr, stopped, keeper](const Result<Unit> &) {
         if (asr)
             asr->deleteLater();
-        RecordService::instance().stopRecorder().then(keeper, [closed, self,
-                                                               keeper](const Result<Unit> &) {
-            RecordService::instance().disposeRecorder().then(keeper,
-                                                             [closed, self](const Result<Unit> &) {
-                                                                 if (self && !self->closed_)
-                                                                     emit self->changed();
-                                                                 closed.complete(Unit{});
-                                                             });
+        RecordService::instance().stopRecorder().then(
+            keeper, [stopped, keeper](const Result<Unit> &) {
+                RecordService::instance().disposeRecorder().then(
+                    keeper, [stopped](const Result<Unit> &) { stopped.complete(Unit{}); });
+            });
+    });
+    // Done once this stop and any earlier one still under way have finished.
+    Future<Unit> closed;
+    aiStopped_.then(keeper, [stopped, closed, self, keeper](const Result<Unit> &) {
+        stopped.then(keeper, [closed, self](const Result<Unit> &) {
+            if (self && !self->closed_)
+                emit self->changed();
+            closed.complete(Unit{});
         });
     });
+    aiStopped_ = closed;
     return closed;
+}
+
+void BoardViewModel::sendDictationAudio(const QByteArray &chunk) {
+    OrderedJsonObject data;
+    data.insert(QStringLiteral("status"), 1);
+    data.insert(QStringLiteral("format"), QStringLiteral("audio/L16;rate=16000"));
+    data.insert(QStringLiteral("encoding"), QStringLiteral("raw"));
+    data.insert(QStringLiteral("audio"), QString::fromLatin1(chunk.toBase64()));
+    OrderedJsonObject frame;
+    frame.insert(QStringLiteral("data"), data);
+    ServiceSocketXunFei::instance().sendMessage(QString::fromUtf8(frame.toJson()));
 }
