@@ -1,7 +1,7 @@
+#include "../api/standin_fixture.h"
 #include "board_rig.h"
+#include "tiny_model_assets.h"
 
-#include "../speech/speech_test_support.h"
-#include "core/utils/asset_bundle.h"
 #include "core/utils/toast_layer.h"
 #include "services/audio_recorder.h"
 #include "services/record_service.h"
@@ -77,32 +77,19 @@ private Q_SLOTS:
     }
 
     void init() {
-        assets_ = std::make_unique<QTemporaryDir>();
-        AssetBundle::setRoot(assets_->filePath("data"));
-        qputenv("PROGRAMDATA", assets_->filePath("programdata").toUtf8());
-        const QDir tiny(SpeechTest::tinyModelDir());
-        const QList<QPair<QString, QString>> files{{SherpaModelAssets::encoder, "encoder.onnx"},
-                                                   {SherpaModelAssets::decoder, "decoder.onnx"},
-                                                   {SherpaModelAssets::joiner, "joiner.onnx"},
-                                                   {SherpaModelAssets::tokens, "tokens.txt"}};
-        for (const auto &[asset, name] : files) {
-            const QString target = AssetBundle::filePath(asset);
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            QVERIFY(QFile::copy(tiny.filePath(name), target));
-        }
-        SherpaService::instance().resetForTests();
+        assets_ = std::make_unique<TinyModelAssets>();
+        QVERIFY(assets_->ok());
         sourcesMade = 0;
         onSourceMade = nullptr;
     }
 
     void cleanup() {
         onSourceMade = nullptr;
-        SherpaService::instance().resetForTests();
-        qunsetenv("PROGRAMDATA");
+        assets_.reset();
     }
 
     void speechFollowsFromAudioToTheGuideLine() {
-        BoardRig rig(speechBoard());
+        BoardRig rig(board());
         rig.vm().setAIMode();
         rig.show(tokenScript());
         rig.settle();
@@ -122,7 +109,7 @@ private Q_SLOTS:
     }
 
     void afterCloseNoAudioOrEventReachesTheBoard() {
-        BoardRig rig(speechBoard());
+        BoardRig rig(board());
         rig.vm().setAIMode();
         rig.show(tokenScript());
         QCOMPARE(waitFor(rig.vm().openAI()).value(), true);
@@ -141,7 +128,7 @@ private Q_SLOTS:
     }
 
     void closeWhileTheWorkerStartsStopsIt() {
-        BoardRig rig(speechBoard());
+        BoardRig rig(board());
         rig.vm().setAIMode();
         rig.show(tokenScript());
         Future<bool> opened = rig.vm().openAI();
@@ -158,7 +145,7 @@ private Q_SLOTS:
     }
 
     void closeWhileTheMicrophoneOpensStopsBoth() {
-        BoardRig rig(speechBoard());
+        BoardRig rig(board());
         rig.vm().setAIMode();
         rig.show(tokenScript());
         BoardViewModel *vm = &rig.vm();
@@ -178,7 +165,7 @@ private Q_SLOTS:
     }
 
     void microphoneThatCannotOpenStopsRecognition() {
-        BoardRig rig(speechBoard());
+        BoardRig rig(board());
         rig.vm().setAIMode();
         rig.show(tokenScript());
         onSourceMade = [] { source->startResult = fail(QStringLiteral("no device")); };
@@ -191,10 +178,10 @@ private Q_SLOTS:
     }
 
     void workerThatNeverStartsIsTriedThreeTimes() {
-        BoardRig rig(speechBoard());
+        BoardRig rig(board());
         rig.vm().setAIMode();
         rig.show(tokenScript());
-        SherpaAsrIsolate::setWorkerProgram(assets_->filePath("no-such-worker"));
+        SherpaAsrIsolate::setWorkerProgram(assets_->file("no-such-worker"));
         QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
         Future<bool> opened = rig.vm().openAI();
         QTRY_VERIFY_WITH_TIMEOUT(rig.clock().pendingTimers() > 0 && !workerOf(rig.vm()), 10000);
@@ -211,8 +198,52 @@ private Q_SLOTS:
         QCOMPARE(sourcesMade, 0);
     }
 
+    void closeBeforeTheDelayedStartNeverListens() {
+        StandinFixture standin;
+        QVERIFY2(standin.started(), qPrintable(standin.error()));
+        standin.signInDemo();
+        BoardRigOptions options = board();
+        options.id = 3;
+        BoardRig rig(options);
+        QVERIFY(waitFor(rig.vm().initBoardViewModel()).ok());
+        QTRY_COMPARE(rig.vm().id(), 3);
+        rig.advance(990);
+        rig.vm().closeModelView();
+        rig.advance(3000);
+        QVERIFY(!workerOf(rig.vm()));
+        QCOMPARE(sourcesMade, 0);
+        QTRY_COMPARE(standin.requestsTo("/api/index/funStat").size(), 1);
+        QVERIFY(
+            standin.requestsTo("/api/index/funStat")[0].body.contains("boardLocalMicAIPrompter"));
+    }
+
+    void speechFollowingStartsOneSecondAfterTheBoard() {
+        StandinFixture standin;
+        QVERIFY2(standin.started(), qPrintable(standin.error()));
+        standin.signInDemo();
+        BoardRigOptions options = board();
+        options.id = 3;
+        BoardRig rig(options);
+        QVERIFY(waitFor(rig.vm().initBoardViewModel()).ok());
+        rig.advance(990);
+        QVERIFY(!workerOf(rig.vm()));
+        rig.advance(10);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.vm().isListening(), 20000);
+        QCOMPARE(sourcesMade, 1);
+        QVERIFY(waitFor(rig.vm().closeModelView()).ok());
+        QVERIFY(!rig.vm().isListening());
+        QVERIFY(RecordService::instance().currentStream() == nullptr);
+    }
+
 private:
-    std::unique_ptr<QTemporaryDir> assets_;
+    BoardRigOptions board() {
+        BoardRigOptions options = speechBoard();
+        options.sharedClock = &clock_.clock();
+        return options;
+    }
+
+    ManualClockScope clock_;
+    std::unique_ptr<TinyModelAssets> assets_;
 };
 
 QTEST_MAIN(TestBoardListening)

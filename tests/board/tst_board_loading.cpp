@@ -4,7 +4,10 @@
 #include "core/utils/shell_shortcut_prefs.h"
 #include "core/utils/system_ability.h"
 #include "core/utils/toast_layer.h"
+#include "provider/set_provider.h"
+
 #include "services/prompter_text_algorithm.h"
+#include <QJsonDocument>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -205,6 +208,87 @@ private Q_SLOTS:
         rig.vm().forwardOrBack(1, 33, 10);
         rig.vm().closeModelView();
         QTRY_COMPARE(storedPosition(*standin_, 8), 66);
+    }
+
+    void startReportsTheUseAndLoadsTheScript_data() {
+        QTest::addColumn<PrompterType>("mode");
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<QString>("function");
+        QTest::newRow("board") << PrompterType::board << 0 << "boardConstantSpeedPrompter";
+        QTest::newRow("overlay-scrolls-at-constant-speed")
+            << PrompterType::overlay << 0 << "boardConstantSpeedPrompter";
+        QTest::newRow("video-scrolls-at-constant-speed")
+            << PrompterType::video << 0 << "boardConstantSpeedPrompter";
+        QTest::newRow("phone-follows-speech")
+            << PrompterType::ai_remote << 0 << "boardRemoteMicAIPrompter";
+        QTest::newRow("interaction-board")
+            << PrompterType::yuleBoard << 1 << "gameConstantSpeedBoard";
+        QTest::newRow("interaction-board-phone")
+            << PrompterType::ai_remote << 1 << "gameAIBoardRemoteMic";
+        QTest::newRow("console") << PrompterType::yueleRemote << 2 << "gameAIBoardRemote";
+    }
+    void startReportsTheUseAndLoadsTheScript() {
+        QFETCH(PrompterType, mode);
+        QFETCH(int, variant);
+        QFETCH(QString, function);
+        TavrinSettingProvider stored; // the settings are the shared preference "live_config"
+        QVERIFY(waitFor(stored.setConfig({{"speedValue", 42}, {"sublinePositionValue", 90}})).ok());
+        BoardRigOptions options = board(mode);
+        options.id = 5;
+        BoardRig rig(options);
+        Future<bool> started = variant == 0   ? rig.vm().initBoardViewModel()
+                               : variant == 1 ? rig.vm().initYuleViewModel()
+                                              : rig.vm().initYuleRemoteViewModel();
+        QVERIFY(waitFor(started).ok());
+        QCOMPARE(rig.vm().isAI(), mode == PrompterType::ai_remote);
+        QCOMPARE(rig.vm().speedValue(), 42.0);
+        QCOMPARE(rig.vm().dashedTop(), 90.0);
+        QTRY_COMPARE(standin_->requestsTo("/api/index/funStat").size(), 1);
+        QVERIFY(standin_->requestsTo("/api/index/funStat")[0].body.contains(function.toUtf8()));
+        if (variant == 0)
+            QTRY_COMPARE(rig.vm().id(), 5);
+        else
+            QVERIFY(standin_->requestsTo("/api/dialogue/find").isEmpty()); // loads its own script
+    }
+
+    void matcherWindowComesFromTheServerSettings_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("server-window") << "8" << 8;
+        QTest::newRow("absent-is-twelve") << "" << 12;
+        QTest::newRow("not-a-whole-number-builds-no-matcher") << "1.5" << -1;
+    }
+    void matcherWindowComesFromTheServerSettings() {
+        QFETCH(QString, window);
+        QFETCH(int, expected);
+        QJsonObject config;
+        if (!window.isEmpty())
+            config.insert("numberOfCharactersToCut", window);
+        StandinFault reply;
+        reply.body = QJsonDocument(QJsonObject{{"code", 1},
+                                               {"msg", "ok"},
+                                               {"time", 1},
+                                               {"data", QJsonObject{{"config", config}}}})
+                         .toJson(QJsonDocument::Compact);
+        standin_->api().injectFault("/api/ajax/setting", reply);
+        SetProvider set;
+        QVERIFY(waitFor(set.assign()).ok());
+        BoardRigOptions options = board(PrompterType::ai_remote);
+        options.set = &set;
+        BoardRig rig(options);
+        rig.vm().setAIMode();
+        rig.show(QStringLiteral("今天我们来聊直播的技巧，首先要准备好稿子。"));
+        QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
+        rig.vm().onSpeechResult(QStringLiteral("今天我们"));
+        if (expected < 0) {
+            QVERIFY(!rig.vm().algorithm());
+            QCOMPARE(toasts.last().at(0).toString(),
+                     QStringLiteral("匹配算法初始化失败，请重新尝试"));
+            QCOMPARE(rig.vm().currentIndex(), 0);
+            return;
+        }
+        QCOMPARE(rig.vm().algorithm()->window(), expected);
+        QCOMPARE(rig.vm().currentIndex(), 4);
     }
 
 private:
