@@ -48,7 +48,7 @@ void BoardViewModel::handleRemoteConnect() {
         return;
     _remoteProvider->sendMessage(_isYuleRemote ? QStringLiteral("init_control")
                                                : QStringLiteral("init_controled"),
-                                 QString(), userPhone());
+                                 QStringLiteral(""), userPhone());
 }
 
 void BoardViewModel::handleRemoteCommand(const ModelCommandRemote &command) {
