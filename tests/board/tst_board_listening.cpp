@@ -108,6 +108,23 @@ private Q_SLOTS:
         QVERIFY(RecordService::instance().currentStream() == nullptr);
     }
 
+    void voiceSearchKeepsTheAudioFromTheRecogniser() {
+        BoardRig rig(board());
+        rig.vm().setAIMode();
+        rig.show(tokenScript());
+        QCOMPARE(waitFor(rig.vm().openAI()).value(), true);
+        QSignalSpy events(workerOf(rig.vm()), &SherpaAsrIsolate::asrEvent);
+        rig.vm().setVoiceSearching(true);
+        source->play(SpeechTest::silence(200) + SpeechTest::tone(480)); // for the dictation client
+        rig.vm().setVoiceSearching(false);
+        source->play(SpeechTest::tone(120) + SpeechTest::silence(400));
+        QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty(), 20000);
+        // Had the first tone reached the worker, the utterance would already be 12 tokens long.
+        for (const QList<QVariant> &event : events)
+            QVERIFY2(event.at(0).value<SherpaAsrEvent>().text.size() <= 5,
+                     qPrintable(event.at(0).value<SherpaAsrEvent>().text));
+    }
+
     void afterCloseNoAudioOrEventReachesTheBoard() {
         BoardRig rig(board());
         rig.vm().setAIMode();
