@@ -3,6 +3,8 @@
 #include "core/config/build_settings.h"
 #include "core/json/json_reader.h"
 #include "core/json/ordered_json.h"
+#include "core/router/app_router.h"
+#include "core/router/navigator.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/toast_layer.h"
 #include "core/utils/tool.h"
@@ -136,5 +138,8 @@ void RemoteProvider::signedInElsewhere(const QString &msg) {
     CustomDialogRequest request;
     request.title = QStringLiteral("温馨提示");
     request.content = msg;
-    Tool::customDialog(ToastLayer::instance().host(), request);
+    Tool::customDialog(navigatorKey.currentContext(), request).then(this, [](const Result<bool> &) {
+        if (appRouter().canPop())
+            appRouter().pop();
+    });
 }

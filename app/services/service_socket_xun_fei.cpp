@@ -1,5 +1,6 @@
 #include "services/service_socket_xun_fei.h"
 
+#include "core/api/api.h"
 #include "core/api/tls_trust.h"
 #include "core/api/url_query_text.h"
 #include "core/config/build_settings.h"
@@ -47,6 +48,9 @@ ServiceSocketXunFei::ServiceSocketXunFei() {
     host = settings.dictationHost;
     url = QStringLiteral("wss://") + settings.dictationHost + QStringLiteral("/v2/iat");
     appId = settings.dictationAppId;
+    // The home index hands its dictation configuration on to us from now on.
+    Api::setAsrConfigReceiver(
+        [this](const std::optional<AsrConfig> &config) { applyAsrConfig(config); });
 }
 
 ServiceSocketXunFei *ServiceSocketXunFei::_internal() {

@@ -15,7 +15,8 @@ struct AsrConfig;
 // The one client of the cloud dictation service: keeps the account and address (build
 // settings, replaced by the server's enciphered configuration), signs and opens the connection,
 // sends the first frame and the audio frames, and publishes every answer as a ModelXunFeiIAT.
-// The signed address, the API key and the decipher key are never logged or shown.
+// The signed address, the API key and the decipher key are never logged or shown. The home
+// index reaches it once it exists: the application root makes it at start-up.
 class ServiceSocketXunFei : public QObject {
     Q_OBJECT
 public:

@@ -1,3 +1,4 @@
+#include "api_server.h"
 #include "core/api/url_query_text.h"
 #include "core/utils/manual_clock.h"
 #include "core/utils/toast_layer.h"
@@ -18,7 +19,9 @@ const DictationAccount kAccount{QStringLiteral("a1b2c3d4"),
                                 QStringLiteral("c2VjcmV0LXNlY3JldC1zZWNyZXQtc2VjcmV0")};
 const QString kDecipherKey = QStringLiteral("k3y-Of-Twelv");
 
-QString encipher(const QString &plain) { return DictationServer::encipher(plain, kDecipherKey); }
+QString encipher(const QString &plain) {
+    return StandinApiServer::encipher(plain, kDecipherKey);
+}
 
 // The client pointed at a stand-in service with the given account.
 void pointAt(ServiceSocketXunFei &client, const DictationServer &server,
@@ -215,7 +218,8 @@ private Q_SLOTS:
         QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
         QVERIFY(waitFor(client.initIAT()).ok());
         QCOMPARE(toasts.size(), 1);
-        QCOMPARE(toasts.first().at(0).toString(), QStringLiteral("语音识别服务连接异常服务地址不是 wss"));
+        QCOMPARE(toasts.first().at(0).toString(),
+                 QStringLiteral("语音识别服务连接异常服务地址不是 wss"));
         QVERIFY(!env.log().contains(kAccount.apiKey));
     }
 

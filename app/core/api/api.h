@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/dio_manager.h"
+#include "core/api/interaction_sse_client.h"
 #include "core/async/future.h"
 #include "models/live_word_item.h"
 #include "models/model_banner_list.h"
@@ -115,6 +116,15 @@ public:
     static Future<Unit> apiNewAddCategory(const QString &title);
     static Future<Unit> apiNewDeleteCategory(qint64 id);
     static Future<Unit> apiNewEditCategory(qint64 id, const QString &title);
+    // The interaction event streams: complete when the stream has ended or was stopped.
+    static Future<Unit> apiInteractionChat(CancelToken *cancelToken, qint64 categoryId,
+                                           const InteractionSseCallbacks &callbacks);
+    static Future<Unit> apiInteractionChatByType(CancelToken *cancelToken, const QString &content,
+                                                 const InteractionSseCallbacks &callbacks,
+                                                 const QString &type);
+    static Future<Unit> _fetchInteractionSse(CancelToken *cancelToken,
+                                             const InteractionSseCallbacks &callbacks,
+                                             const QString &path, const QueryItems &query);
 
     // The dictation client registers where apiHome hands the home index's dictation
     // configuration (absent when the reply has none).

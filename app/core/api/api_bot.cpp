@@ -1,5 +1,6 @@
 #include "core/api/api_bot.h"
 
+#include "core/api/api.h"
 #include "core/api/sse_line_reader.h"
 #include "core/api/streaming_reply.h"
 #include "core/config/build_settings.h"
@@ -7,6 +8,7 @@
 #include "core/json/ordered_json.h"
 #include "core/utils/log_utils.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QRegularExpression>
 
@@ -147,4 +149,19 @@ private:
 
 Future<Unit> ApiBot::_chat(const QString &token, const ApiBotRequest &request) {
     return (new BotChat(request))->start(token);
+}
+
+Future<Unit> ApiBot::apiAi(const ApiBotRequest &request) {
+    Future<Unit> done;
+    QObject *context = QCoreApplication::instance();
+    Api::apiGetCozeToken().then(context, [done, request, context](const Result<QString> &token) {
+        if (!token.ok()) {
+            done.complete(Result<Unit>::failure(token.error()));
+            return;
+        }
+        _chat(token.value(), request).then(context, [done](const Result<Unit> &result) {
+            done.complete(result);
+        });
+    });
+    return done;
 }

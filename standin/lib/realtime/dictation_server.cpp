@@ -151,13 +151,3 @@ QByteArray DictationServer::errorFrame(int code, const QString &message) {
     return QJsonDocument(QJsonObject{{"code", code}, {"message", message}, {"sid", "iat-standin"}})
         .toJson(QJsonDocument::Compact);
 }
-
-QString DictationServer::encipher(const QString &plain, const QString &key) {
-    QByteArray bytes = plain.toUtf8();
-    const QByteArray keyBytes = key.toUtf8();
-    if (keyBytes.isEmpty())
-        return plain;
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = char(bytes[i] ^ keyBytes[i % keyBytes.size()]);
-    return QString::fromLatin1(bytes.toBase64());
-}

@@ -45,9 +45,6 @@ public:
 
     static QByteArray resultFrame(const QString &word, int status);
     static QByteArray errorFrame(int code, const QString &message);
-    // How the service enciphers a dictation setting for the home index: each UTF-8 byte XOR the
-    // key's bytes in turn, then Base64.
-    static QString encipher(const QString &plain, const QString &key);
 
 Q_SIGNALS:
     void refused(int status);
