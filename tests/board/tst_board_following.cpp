@@ -19,6 +19,23 @@ QString script(int units) {
     return text;
 }
 
+// A list whose first segment reaching below the guide line has no height yet: a state the
+// painted list never reports, which the read-back must survive all the same.
+class FlatSegmentList : public BoardScrollClient {
+public:
+    qreal scrollOffset() const override { return 0; }
+    qreal maxScrollExtent() override { return 1000; }
+    void jumpTo(qreal) override {}
+    Future<Unit> animateTo(qreal, int) override { return Future<Unit>::ready(Unit{}); }
+    Future<Unit> animateToItem(int, qreal, int) override { return Future<Unit>::ready(Unit{}); }
+    std::optional<QRectF> segmentBox(int segment) override {
+        if (segment == 0)
+            return QRectF(0, -200, 300, 100); // wholly above the guide line
+        return QRectF(0, 140, 300, 0);
+    }
+    void requestFrame() override {}
+};
+
 } // namespace
 
 // Speech following on the board: steps by characters, recognised texts moving the read
@@ -146,6 +163,31 @@ private Q_SLOTS:
         QVERIFY(rig.placeY(index) <= rig.guideY() + 0.5);
         QVERIFY(rig.placeY(index + 1) >= rig.guideY() - 0.5);
         QVERIFY(!rig.list().isAnimating()); // the read-back does not scroll
+    }
+
+    void readBackFromASegmentWithoutHeightKeepsThePosition() {
+        BoardRig rig(speechBoard());
+        rig.vm().setAIMode();
+        rig.show(script(3000));
+        rig.vm().forwardOrBack(1, 50, 10);
+        QCOMPARE(rig.vm().currentIndex(), 100);
+        FlatSegmentList flat;
+        rig.vm().scrollController().attach(&flat);
+        rig.vm().onScroll();
+        QCOMPARE(rig.vm().currentIndex(), 100);
+        rig.vm().scrollController().detach(&flat);
+        rig.vm().scrollController().attach(&rig.list());
+    }
+
+    void closeCancelsAPendingReadBack() {
+        BoardRig rig(speechBoard());
+        rig.vm().setAIMode();
+        rig.show(script(20000));
+        rig.list().jumpTo(2000);
+        rig.advance(100);
+        rig.vm().closeModelView();
+        rig.advance(1000);
+        QCOMPARE(rig.vm().currentIndex(), 0);
     }
 
     void scrollPastTheEndReadsBackWithinTheText() {
