@@ -80,6 +80,31 @@ private Q_SLOTS:
         QCOMPARE(rig.vm().playerState(), state);
     }
 
+    void aPhoneFloodingCommandsLeavesTheBoardWorking() {
+        BoardRig rig(options(PrompterType::ai_remote, false, 0));
+        QVERIFY(waitFor(rig.vm().initBoardViewModel()).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(tags().contains("init_controled"), 10000);
+        rig.show(script());
+        const QString phone = StandinDemo::phone();
+        for (int i = 0; i < 1000; ++i) {
+            const int index = (i * 7919) % 5000 - 1000;
+            QJsonObject data{{"tag", "current_match_index"}, {"value", index == 777 ? 778 : index}};
+            if (i % 5 == 1)
+                data = {{"tag", "aitext"}, {"value", script().mid(i % 200, 12)}};
+            else if (i % 5 == 2)
+                data = {{"tag", "current_match_index"}, {"value", "not a number"}};
+            else if (i % 5 == 3)
+                data = {{"tag", i % 2 ? "fast_forward" : "fast_backward"}, {"value", ""}};
+            relay_->phoneSend(phone, data);
+            if (i % 16 == 0)
+                rig.frame();
+        }
+        relay_->phoneSend(phone, {{"tag", "current_match_index"}, {"value", 777}});
+        QTRY_VERIFY_WITH_TIMEOUT(rig.vm().currentIndex() == 777, 20000); // the last command
+        rig.settle();
+        QVERIFY(std::abs(rig.placeY(777) - rig.guideY()) < 1.0);
+    }
+
     void consoleSendsItsActionsToThePhone() {
         BoardRig rig(options(PrompterType::yueleRemote, true, 0));
         QVERIFY(waitFor(rig.vm().initYuleRemoteViewModel()).ok());
