@@ -72,7 +72,7 @@ int main(int argc, char **argv) {
             latenciesUs.push_back(double(now - text.toLongLong()) / 1000.0);
     };
     callbacks.onError = [](const QString &text) { std::fprintf(stderr, "stream error: %s\n", qPrintable(text)); };
-    InteractionSseClient::fetch({nullptr, QStringLiteral("/api/interaction/chat"), {}, callbacks})
+    InteractionSseClient::fetch({std::nullopt, QStringLiteral("/api/interaction/chat"), {}, callbacks})
         .then(&app, [&](const Result<Unit> &) { app.quit(); });
     app.exec();
     standin.quit();

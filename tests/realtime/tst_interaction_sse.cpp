@@ -1,4 +1,4 @@
-#include "core/api/cancel_token.h"
+#include "core/api/http_types.h"
 #include "core/api/interaction_sse_client.h"
 #include "core/api/interaction_sse_parser.h"
 #include "core/api/sse_line_reader.h"
@@ -126,7 +126,7 @@ private Q_SLOTS:
         waitFor(SystemAbility::saveLocalStorage(QStringLiteral("token"), QStringLiteral("tk-1")));
 
         Recorder recorder;
-        InteractionSseRequest request{nullptr,
+        InteractionSseRequest request{std::nullopt,
                                       QStringLiteral("/api/interaction/chatByType"),
                                       {{QStringLiteral("type"), QStringLiteral("2")},
                                        {QStringLiteral("content"), QStringLiteral("a+b 你好&c=d")}},
@@ -180,7 +180,7 @@ private Q_SLOTS:
         routes.queueScript(script);
         env.setSetting("API_HOST", server.hostAndPort());
         Recorder recorder;
-        InteractionSseRequest request{nullptr,
+        InteractionSseRequest request{std::nullopt,
                                       QStringLiteral("/api/interaction/chat"),
                                       {{QStringLiteral("categoryId"), QStringLiteral("3")}},
                                       recorder.callbacks()};
@@ -206,7 +206,7 @@ private Q_SLOTS:
         env.setSetting("API_HOST", server.hostAndPort());
         Recorder recorder;
         const auto done = InteractionSseClient::fetch(
-            {nullptr, QStringLiteral("/api/interaction/chat"), {}, recorder.callbacks()});
+            {std::nullopt, QStringLiteral("/api/interaction/chat"), {}, recorder.callbacks()});
         QTRY_COMPARE(recorder.text(), QStringLiteral("start:s"));
         clock.clock().advance(InteractionSseClient::kReceiveTimeoutMs - 1000);
         drainEvents();
@@ -225,14 +225,14 @@ private Q_SLOTS:
         env.setSetting("API_HOST", server.hostAndPort());
 
         Recorder early;
-        CancelToken openingToken;
+        HttpCancelToken openingToken;
         const auto opening = InteractionSseClient::fetch(
-            {&openingToken, QStringLiteral("/api/interaction/chat"), {}, early.callbacks()});
+            {openingToken, QStringLiteral("/api/interaction/chat"), {}, early.callbacks()});
         openingToken.cancel();
         QVERIFY(waitFor(opening).ok());
 
         Recorder late;
-        CancelToken streamingToken;
+        HttpCancelToken streamingToken;
         SseScript slow;
         slow.intervalMs = 50;
         slow.pieces = {SseScript::event("start", QStringLiteral("a")),
@@ -246,7 +246,7 @@ private Q_SLOTS:
             streamingToken.cancel();
         };
         const auto streaming = InteractionSseClient::fetch(
-            {&streamingToken, QStringLiteral("/api/interaction/chat"), {}, callbacks});
+            {streamingToken, QStringLiteral("/api/interaction/chat"), {}, callbacks});
         QVERIFY(waitFor(streaming).ok());
         drainEvents();
         QCOMPARE(early.text(), QString());
@@ -264,7 +264,7 @@ private Q_SLOTS:
         QVERIFY(
             waitFor(
                 InteractionSseClient::fetch(
-                    {nullptr, QStringLiteral("/api/interaction/chat"), {}, recorder.callbacks()}))
+                    {std::nullopt, QStringLiteral("/api/interaction/chat"), {}, recorder.callbacks()}))
                 .ok());
         QVERIFY2(recorder.text().startsWith(QStringLiteral("error:请求失败: ")),
                  qPrintable(recorder.text()));

@@ -51,12 +51,12 @@ private Q_SLOTS:
         callbacks.onError = [&](const QString &t) { calls << QStringLiteral("error:") + t; };
         callbacks.onDone = [&] { calls << QStringLiteral("done"); };
 
-        QVERIFY(waitFor(Api::apiInteractionChat(nullptr, 1, callbacks)).ok());
+        QVERIFY(waitFor(Api::apiInteractionChat(std::nullopt, 1, callbacks)).ok());
         QCOMPARE(calls, (QStringList{QStringLiteral("error:请先登录"), QStringLiteral("done")}));
 
         calls.clear();
         stack.fixture.signInDemo();
-        QVERIFY(waitFor(Api::apiInteractionChatByType(nullptr, QStringLiteral("主播几岁"),
+        QVERIFY(waitFor(Api::apiInteractionChatByType(std::nullopt, QStringLiteral("主播几岁"),
                                                       callbacks, QStringLiteral("1")))
                     .ok());
         QCOMPARE(calls.first(), QStringLiteral("start:收到：主播几岁"));

@@ -31,7 +31,7 @@ private Q_SLOTS:
         callbacks.onError = [&](const QString &t) { calls << t; };
         callbacks.onDone = [&] { calls << QStringLiteral("done"); };
         QVERIFY(waitFor(InteractionSseClient::fetch(
-                            {nullptr, QStringLiteral("/api/interaction/chat"), {}, callbacks}))
+                            {std::nullopt, QStringLiteral("/api/interaction/chat"), {}, callbacks}))
                     .ok());
         QCOMPARE(calls, (QStringList{QStringLiteral("请先登录"),
                                      QStringLiteral("done")})); // no token stored

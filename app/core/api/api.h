@@ -117,12 +117,14 @@ public:
     static Future<Unit> apiNewDeleteCategory(qint64 id);
     static Future<Unit> apiNewEditCategory(qint64 id, const QString &title);
     // The interaction event streams: complete when the stream has ended or was stopped.
-    static Future<Unit> apiInteractionChat(CancelToken *cancelToken, qint64 categoryId,
+    static Future<Unit> apiInteractionChat(std::optional<HttpCancelToken> cancelToken,
+                                           qint64 categoryId,
                                            const InteractionSseCallbacks &callbacks);
-    static Future<Unit> apiInteractionChatByType(CancelToken *cancelToken, const QString &content,
+    static Future<Unit> apiInteractionChatByType(std::optional<HttpCancelToken> cancelToken,
+                                                 const QString &content,
                                                  const InteractionSseCallbacks &callbacks,
                                                  const QString &type);
-    static Future<Unit> _fetchInteractionSse(CancelToken *cancelToken,
+    static Future<Unit> _fetchInteractionSse(std::optional<HttpCancelToken> cancelToken,
                                              const InteractionSseCallbacks &callbacks,
                                              const QString &path, const QueryItems &query);
 

@@ -2,13 +2,14 @@
 
 #include "core/api/interaction_sse_client.h"
 
-Future<Unit> Api::apiInteractionChat(CancelToken *cancelToken, qint64 categoryId,
+Future<Unit> Api::apiInteractionChat(std::optional<HttpCancelToken> cancelToken, qint64 categoryId,
                                      const InteractionSseCallbacks &callbacks) {
     return _fetchInteractionSse(cancelToken, callbacks, QStringLiteral("/api/interaction/chat"),
                                 {{QStringLiteral("categoryId"), QString::number(categoryId)}});
 }
 
-Future<Unit> Api::apiInteractionChatByType(CancelToken *cancelToken, const QString &content,
+Future<Unit> Api::apiInteractionChatByType(std::optional<HttpCancelToken> cancelToken,
+                                           const QString &content,
                                            const InteractionSseCallbacks &callbacks,
                                            const QString &type) {
     return _fetchInteractionSse(
@@ -16,7 +17,7 @@ Future<Unit> Api::apiInteractionChatByType(CancelToken *cancelToken, const QStri
         {{QStringLiteral("type"), type}, {QStringLiteral("content"), content}});
 }
 
-Future<Unit> Api::_fetchInteractionSse(CancelToken *cancelToken,
+Future<Unit> Api::_fetchInteractionSse(std::optional<HttpCancelToken> cancelToken,
                                        const InteractionSseCallbacks &callbacks,
                                        const QString &path, const QueryItems &query) {
     return InteractionSseClient::fetch({cancelToken, path, query, callbacks});

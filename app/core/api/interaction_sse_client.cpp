@@ -1,11 +1,12 @@
 #include "core/api/interaction_sse_client.h"
 
-#include "core/api/cancel_token.h"
 #include "core/api/sse_line_reader.h"
 #include "core/api/streaming_reply.h"
 #include "core/config/build_settings.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/system_ability.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -25,7 +26,11 @@ public:
                 finish(false);
                 return completion_;
             }
-            connect(request_.cancelToken, &CancelToken::cancelled, this, [this] { finish(false); });
+            QPointer<InteractionSseSession> self(this);
+            cancelId_ = request_.cancelToken->onCancel([self] {
+                if (self)
+                    self->finish(false);
+            });
         }
         if (request_.callbacks.context) // nobody is left to tell: stop quietly
             connect(request_.callbacks.context, &QObject::destroyed, this,
@@ -113,6 +118,8 @@ private:
         if (finished_)
             return;
         finished_ = true;
+        if (request_.cancelToken)
+            request_.cancelToken->forget(cancelId_);
         if (reply_)
             reply_->abort();
         if (notify)
@@ -126,6 +133,7 @@ private:
     SseLineReader reader_;
     StreamingReply *reply_ = nullptr;
     Future<Unit> completion_;
+    int cancelId_ = -1;
     bool finished_ = false;
 };
 

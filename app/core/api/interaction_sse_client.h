@@ -4,11 +4,11 @@
 #include "core/api/url_query_text.h"
 #include "core/async/future.h"
 
-#include "core/api/cancel_token.h"
+#include "core/api/http_types.h"
 
 struct InteractionSseRequest {
-    QPointer<CancelToken> cancelToken; // may be absent
-    QString path;                      // "/api/interaction/chat" or "/api/interaction/chatByType"
+    std::optional<HttpCancelToken> cancelToken; // may be absent
+    QString path; // "/api/interaction/chat" or "/api/interaction/chatByType"
     QueryItems query;
     InteractionSseCallbacks callbacks;
 };

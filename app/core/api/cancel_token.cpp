@@ -1,8 +1,0 @@
-#include "core/api/cancel_token.h"
-
-void CancelToken::cancel() {
-    if (cancelled_)
-        return;
-    cancelled_ = true;
-    Q_EMIT cancelled();
-}
