@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -29,8 +30,10 @@ public:
         return startResult;
     }
     void stop() override { running = false; }
+    // The board may release this source while events drain between chunks.
     void play(const QByteArray &pcm) {
-        for (qsizetype at = 0; at < pcm.size(); at += 3200) {
+        QPointer<TestAudioSource> self(this);
+        for (qsizetype at = 0; self && at < pcm.size(); at += 3200) {
             emit this->pcm(pcm.mid(at, 3200));
             drainEvents();
         }
@@ -148,6 +151,15 @@ private Q_SLOTS:
         BoardRig rig(board());
         rig.vm().setAIMode();
         rig.show(tokenScript());
+        // A worker that runs but never reports ready keeps the start pending for certain.
+        QTemporaryDir folder;
+        const QString silentWorker = folder.filePath(QStringLiteral("silent-worker"));
+        QFile script(silentWorker);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 600\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        SherpaAsrIsolate::setWorkerProgram(silentWorker);
         Future<bool> opened = rig.vm().openAI();
         QTRY_VERIFY_WITH_TIMEOUT(workerOf(rig.vm()) && workerOf(rig.vm())->workerProcessId() > 0,
                                  10000);
@@ -156,6 +168,7 @@ private Q_SLOTS:
         QCOMPARE(waitFor(opened).value(), false);
         rig.clock().advance(8000); // a worker that never answered is killed after its wait
         QTRY_VERIFY_WITH_TIMEOUT(processGone(pid), 10000);
+        SherpaAsrIsolate::setWorkerProgram(SpeechTest::workerProgram());
         rig.advance(2000);
         QCOMPARE(sourcesMade, 0);
         QVERIFY(RecordService::instance().currentStream() == nullptr);
