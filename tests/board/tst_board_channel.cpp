@@ -2,6 +2,7 @@
 #include "board_rig.h"
 
 #include "core/utils/system_ability.h"
+#include "core/utils/toast_layer.h"
 #include "provider/remote_provider.h"
 #include "provider/user_info_provider.h"
 #include "realtime/realtime_tls.h"
@@ -68,6 +69,14 @@ private Q_SLOTS:
         relay_->phoneSend(StandinDemo::phone(), {{"tag", "fast_backward"}, {"value", ""}});
         QTRY_COMPARE(rig.vm().playerState(), PlayerState::pause); // the step pauses around itself
         rig.settle();
+        QCOMPARE(rig.vm().playerState(), PlayerState::playing);
+
+        // A tag the board does not know passes the channel and is reported, never acted on.
+        QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
+        relay_->phoneSend(StandinDemo::phone(), {{"tag", "<b>wipe</b>"}, {"value", ""}});
+        QTRY_VERIFY(!toasts.isEmpty());
+        QVERIFY(toasts.last().at(0).toString().startsWith(QStringLiteral("⚠️")));
+        QVERIFY(toasts.last().at(0).toString().contains(QStringLiteral("<b>wipe</b>")));
         QCOMPARE(rig.vm().playerState(), PlayerState::playing);
 
         QSignalSpy gone(relay_.get(), &RemoteRelayServer::clientGone);

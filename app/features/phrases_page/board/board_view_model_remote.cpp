@@ -61,7 +61,7 @@ void BoardViewModel::handleRemoteCommand(const ModelCommandRemote &command) {
     if (tag == QLatin1String("next") || tag == QLatin1String("pre") || tag == QLatin1String("push"))
         isMemory_ = received.isMemory.value_or(true);
     const RemoteCommandCheck::Outcome checked = RemoteCommandCheck::check(received);
-    if (checked.verdict == RemoteCommandCheck::Verdict::Ignore) {
+    if (checked.verdict == RemoteCommandCheck::Verdict::Unknown) {
         ToastLayer::instance().showText(QStringLiteral("⚠️") +
                                         compactText(command.toJson()).left(kMessageTextLimit));
         return;
