@@ -1,12 +1,11 @@
 #pragma once
 
 #include "models/model_command_remote.h"
+#include "services/web_socket_manager.h"
 
 #include <QJsonValue>
 #include <QObject>
 #include <QPointer>
-
-#include "services/web_socket_manager.h"
 
 // The remote-control channel for the whole program: owns the socket to the relay, tells its
 // listeners whether it is connected, sends commands and hands on what the relay delivers: the
