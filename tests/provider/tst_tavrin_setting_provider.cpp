@@ -3,6 +3,7 @@
 #include "models/model_live_config.h"
 #include "provider/tavrin_setting_provider.h"
 #include "services/write_log_service.h"
+#include "file_size_limit.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -10,8 +11,6 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 const QString kKey = QStringLiteral("live_config");
@@ -43,25 +42,6 @@ QByteArray logText() {
     return all;
 }
 
-// A file-size limit makes the preferences write fail the way a full disk does.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 const char *kRequiredOnly = R"({"fontColorValueChoice":1,"backgroundColorValueChoice":2,)"
                             R"("screenOrientation":"vertical","alignType":"center","speedValue":7,)"
