@@ -7,9 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 namespace {
-
 void writeFile(const QString &path, const QByteArray &bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);

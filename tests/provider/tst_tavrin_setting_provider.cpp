@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 
-
 namespace {
 const QString kKey = QStringLiteral("live_config");
 
@@ -41,7 +40,6 @@ QByteArray logText() {
     }
     return all;
 }
-
 
 const char *kRequiredOnly = R"({"fontColorValueChoice":1,"backgroundColorValueChoice":2,)"
                             R"("screenOrientation":"vertical","alignType":"center","speedValue":7,)"
