@@ -1,1 +1,93 @@
-int main() { return 0; }
+// norva_standin: the local stand-in for every outside service the program talks to, on
+// 127.0.0.1 with the test CA. Prints one machine-readable line per service:
+//   NORVA_STANDIN service=<name> port=<port> url=<address>
+// then the demo account, then "NORVA_STANDIN ready".
+#include "api_server.h"
+#include "ocr_server.h"
+#include "standin_seed.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QJsonObject>
+
+#include <cstdio>
+
+namespace {
+void announce(const QString &line) {
+    std::fprintf(stdout, "NORVA_STANDIN %s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString envOr(const char *name, const QString &fallback) {
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? fallback : value;
+}
+
+quint16 portOption(const QCommandLineParser &parser, const QString &name) {
+    return quint16(parser.value(name).toUInt());
+}
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local stand-in services for norva_desk"));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("cert-dir"), QStringLiteral("Folder with server.pem and server.key."),
+         QStringLiteral("dir"), envOr("NORVA_TEST_CA_DIR", QStringLiteral(NORVA_DEFAULT_CERT_DIR))},
+        {QStringLiteral("db"),
+         QStringLiteral("SQLite file to keep the state in (default: in memory)."),
+         QStringLiteral("file")},
+        {QStringLiteral("api-port"), QStringLiteral("Port of the service API (0: free)."),
+         QStringLiteral("port"), QStringLiteral("0")},
+        {QStringLiteral("ocr-port"), QStringLiteral("Port of the image recognition (0: free)."),
+         QStringLiteral("port"), QStringLiteral("0")},
+        {QStringLiteral("ocr-app-id"), QStringLiteral("App id the image recognition accepts."),
+         QStringLiteral("id"), envOr("NORVA_OCR_APP_ID", QStringLiteral("nrv0demo"))},
+    });
+    parser.process(app);
+
+    QString error;
+    StandinApiServer api;
+    StandinApiServer::Options apiOptions;
+    apiOptions.certDir = parser.value(QStringLiteral("cert-dir"));
+    apiOptions.dbPath = parser.value(QStringLiteral("db"));
+    apiOptions.port = portOption(parser, QStringLiteral("api-port"));
+    apiOptions.decipherKey = qEnvironmentVariable("NORVA_DECIPHER_KEY");
+    apiOptions.asrConfig = {
+        {QStringLiteral("appid"), qEnvironmentVariable("NORVA_DICTATION_APP_ID")},
+        {QStringLiteral("apiKey"), qEnvironmentVariable("NORVA_DICTATION_API_KEY")},
+        {QStringLiteral("apiSecret"), qEnvironmentVariable("NORVA_DICTATION_API_SECRET")},
+        {QStringLiteral("host"), qEnvironmentVariable("NORVA_DICTATION_HOST")}};
+    if (!api.start(apiOptions, &error)) {
+        std::fprintf(stderr, "norva_standin: the API server did not start: %s\n",
+                     error.toUtf8().constData());
+        return 1;
+    }
+    announce(QStringLiteral("service=api port=%1 url=%2").arg(api.port()).arg(api.origin()));
+
+    StandinOcrServer ocr;
+    if (!ocr.start({apiOptions.certDir, parser.value(QStringLiteral("ocr-app-id")),
+                    portOption(parser, QStringLiteral("ocr-port"))},
+                   &error)) {
+        std::fprintf(stderr, "norva_standin: the image recognition did not start: %s\n",
+                     error.toUtf8().constData());
+        return 1;
+    }
+    announce(QStringLiteral("service=ocr port=%1 url=%2").arg(ocr.port()).arg(ocr.uploadUrl()));
+
+    // ---- Real-time services -------------------------------------------------------------
+    // The event streams install their routes on api.httpServer() (same host and port as the
+    // API); the chat-bot API, the remote-control relay ("/socket") and the dictation service
+    // ("/v2/iat") listen on ports of their own. Each is started here and announced with
+    // announce("service=<name> port=<port> url=<address>").
+    // --------------------------------------------------------------------------------------
+
+    announce(QStringLiteral("demo phone=%1 captcha=%2 sms=%3")
+                 .arg(StandinDemo::phone(), StandinDemo::captcha(), StandinDemo::smsCode()));
+    announce(QStringLiteral("ready"));
+    return app.exec();
+}

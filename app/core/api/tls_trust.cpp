@@ -27,12 +27,18 @@ QSslConfiguration &cached() {
     return configuration;
 }
 
-QString describe(const QStringList &parts) { return parts.join(QLatin1Char(',')); }
+QString describe(const QStringList &parts) {
+    return parts.join(QLatin1Char(','));
+}
 } // namespace
 
-QSslConfiguration TlsTrust::configuration() { return cached(); }
+QSslConfiguration TlsTrust::configuration() {
+    return cached();
+}
 
-void TlsTrust::reload() { cached() = buildConfiguration(); }
+void TlsTrust::reload() {
+    cached() = buildConfiguration();
+}
 
 void TlsTrust::logFailure(const QString &host, int port, const QList<QSslError> &errors) {
     QSslCertificate certificate;
@@ -44,23 +50,26 @@ void TlsTrust::logFailure(const QString &host, int port, const QList<QSslError> 
     }
     const QString issuer = describe(certificate.issuerInfo(QSslCertificate::CommonName));
     const QString subject = describe(certificate.subjectInfo(QSslCertificate::CommonName));
-    LogUtils::w(QStringLiteral("[TLS] 证书校验失败 host=%1:%2 allow=false issuer=%3 subject=%4 valid=%5~%6")
-                    .arg(host)
-                    .arg(port)
-                    .arg(issuer, subject, certificate.effectiveDate().toString(Qt::ISODate),
-                         certificate.expiryDate().toString(Qt::ISODate)));
+    LogUtils::w(
+        QStringLiteral("[TLS] 证书校验失败 host=%1:%2 allow=false issuer=%3 subject=%4 valid=%5~%6")
+            .arg(host)
+            .arg(port)
+            .arg(issuer, subject, certificate.effectiveDate().toString(Qt::ISODate),
+                 certificate.expiryDate().toString(Qt::ISODate)));
 }
 
 void TlsTrust::watch(QNetworkReply *reply) {
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &errors) {
-        const QUrl url = reply->url();
-        logFailure(url.host(), url.port(443), errors);
-    });
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                     [reply](const QList<QSslError> &errors) {
+                         const QUrl url = reply->url();
+                         logFailure(url.host(), url.port(443), errors);
+                     });
 }
 
 void TlsTrust::watch(QWebSocket *socket) {
-    QObject::connect(socket, &QWebSocket::sslErrors, socket, [socket](const QList<QSslError> &errors) {
-        const QUrl url = socket->requestUrl();
-        logFailure(url.host(), url.port(443), errors);
-    });
+    QObject::connect(socket, &QWebSocket::sslErrors, socket,
+                     [socket](const QList<QSslError> &errors) {
+                         const QUrl url = socket->requestUrl();
+                         logFailure(url.host(), url.port(443), errors);
+                     });
 }

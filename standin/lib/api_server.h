@@ -1,0 +1,115 @@
+#pragma once
+
+#include "multipart_form_parser.h"
+#include "standin_db.h"
+
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QJsonObject>
+#include <QMutex>
+#include <QObject>
+#include <QSslServer>
+
+#include <functional>
+#include <memory>
+
+// One request as a route handler sees it: query values (as texts) and JSON body members merged
+// into params, the multipart fields of an upload, and the signed-in user when a token was valid.
+struct StandinCall {
+    const QHttpServerRequest *request = nullptr;
+    QJsonObject params;
+    QList<MultipartField> fields;
+    qint64 userId = 0;
+};
+
+// What a test saw arrive: for checking the headers and the query a client sent.
+struct StandinRequestRecord {
+    QString path;
+    QString query;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    QByteArray header(const QByteArray &name) const;
+    bool hasHeader(const QByteArray &name) const;
+};
+
+// A canned reply for the next request to a path (tests of the client's error handling).
+struct StandinFault {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+};
+
+// The service API over HTTPS: every endpoint the program calls, with the reply envelope
+// {code, msg, time, data}, paging, sign-in by SMS code, and code 4001 for a token that was
+// replaced by a newer sign-in on another computer. Other stand-in servers (event streams)
+// install their routes on httpServer().
+class StandinApiServer : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString certDir;
+        QString dbPath;   // empty: in memory
+        quint16 port = 0; // 0: a free port
+        // The dictation configuration the home index hands out, enciphered with decipherKey the
+        // way the program deciphers it (keys apiKey, apiSecret, url, host, appid); none when empty.
+        QJsonObject asrConfig;
+        QString decipherKey;
+    };
+
+    // Base64 of the UTF-8 text XOR-ed with the key's bytes, cycling.
+    static QString encipher(const QString &text, const QString &key);
+    QByteArray installer() const { return installer_; }
+
+    explicit StandinApiServer(QObject *parent = nullptr);
+    ~StandinApiServer() override;
+
+    bool start(const Options &options, QString *error);
+    quint16 port() const;
+    QString origin() const; // "https://127.0.0.1:<port>"
+    QHttpServer &httpServer() { return http_; }
+    StandinDb &db() { return *db_; }
+
+    QList<StandinRequestRecord> requests() const;
+    void clearRequests();
+    void injectFault(const QString &path, const StandinFault &fault);
+    // Marks every token of the user as replaced, as a sign-in elsewhere does.
+    void signInElsewhere(qint64 userId);
+
+    // Envelope helpers, shared with the route files.
+    static QHttpServerResponse ok(const QJsonValue &data = QJsonValue::Null);
+    static QHttpServerResponse failure(const QString &message, int code = 0);
+
+    using Handler = std::function<QHttpServerResponse(StandinCall &)>;
+    enum class Access { Public, SignedIn };
+    void addRoute(const QString &path, QHttpServerRequest::Method method, Access access,
+                  Handler handler);
+
+private:
+    QHttpServerResponse dispatch(const QHttpServerRequest &request, Access access,
+                                 const Handler &handler);
+    void record(const QHttpServerRequest &request);
+    void installAccountRoutes();
+    void installDialogueRoutes();
+    void installInteractionRoutes();
+    void installToolRoutes();
+
+    QSslServer tcp_;
+    QHttpServer http_;
+    std::unique_ptr<StandinDb> db_;
+    mutable QMutex mutex_;
+    QList<StandinRequestRecord> requests_;
+    QHash<QString, StandinFault> faults_;
+    QByteArray installer_;
+    QJsonObject asrConfig_;
+};
+
+// Parameter reading shared by the route files. Integers accept a JSON number or a decimal text
+// (a query value); anything else, "1e+06" included, is an error.
+namespace StandinParams {
+bool integer(const StandinCall &call, const QString &key, qint64 *value, qint64 fallback,
+             bool required = false);
+QString text(const StandinCall &call, const QString &key);
+bool has(const StandinCall &call, const QString &key);
+QJsonObject page(StandinDb &db, const QString &countSql, const QString &selectSql,
+                 const QVariantList &values, qint64 page, qint64 limit);
+} // namespace StandinParams

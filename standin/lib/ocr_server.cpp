@@ -1,0 +1,92 @@
+#include "ocr_server.h"
+
+#include "multipart_form_parser.h"
+#include "standin_tls.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+
+StandinOcrServer::StandinOcrServer(QObject *parent)
+    : QObject(parent) {}
+
+bool StandinOcrServer::start(const Options &options, QString *error) {
+    options_ = options;
+    const QSslConfiguration tls = StandinTls::serverConfiguration(options.certDir, error);
+    if (!error->isEmpty())
+        return false;
+    http_.route(QStringLiteral("/appapi/ocr/upload"), QHttpServerRequest::Method::Post,
+                [this](const QHttpServerRequest &request) { return upload(request); });
+    tcp_.setSslConfiguration(tls);
+    if (!tcp_.listen(QHostAddress::LocalHost, options.port)) {
+        *error = tcp_.errorString();
+        return false;
+    }
+    http_.bind(&tcp_);
+    return true;
+}
+
+QString StandinOcrServer::uploadUrl() const {
+    return QStringLiteral("https://127.0.0.1:%1/appapi/ocr/upload").arg(port());
+}
+
+QByteArray StandinOcrServer::expectedSign(const QByteArray &appId, const QByteArray &timeStamp) {
+    return QCryptographicHash::hash(appId + timeStamp, QCryptographicHash::Md5).toHex().toBase64();
+}
+
+namespace {
+QHttpServerResponse reply(int code, const QString &message,
+                          const QJsonValue &data = QJsonValue::Null) {
+    return QHttpServerResponse(QJsonObject{{QStringLiteral("code"), code},
+                                           {QStringLiteral("msg"), message},
+                                           {QStringLiteral("data"), data}});
+}
+
+QJsonObject coord(int x, int y) {
+    return {{QStringLiteral("x"), x}, {QStringLiteral("y"), y}};
+}
+
+QJsonObject line(const QString &text, int top) {
+    return {{QStringLiteral("exception"), 0},
+            {QStringLiteral("coord"), QJsonArray{coord(10, top), coord(300, top),
+                                                 coord(300, top + 30), coord(10, top + 30)}},
+            {QStringLiteral("words"), QJsonArray{QJsonObject{{QStringLiteral("content"), text}}}},
+            {QStringLiteral("angle"), 0.0},
+            {QStringLiteral("conf"), 0.98},
+            {QStringLiteral("word_units"),
+             QJsonArray{QJsonObject{{QStringLiteral("content"), text},
+                                    {QStringLiteral("center_point"), coord(150, top + 15)}}}}};
+}
+} // namespace
+
+QHttpServerResponse StandinOcrServer::upload(const QHttpServerRequest &request) const {
+    const QByteArray appId = request.value("appId");
+    const QByteArray timeStamp = request.value("timeStamp");
+    bool numeric = false;
+    const qint64 seconds = timeStamp.toLongLong(&numeric);
+    if (appId != options_.appId.toUtf8())
+        return reply(0, QStringLiteral("appId 无效"));
+    if (!numeric || qAbs(QDateTime::currentSecsSinceEpoch() - seconds) > 300)
+        return reply(0, QStringLiteral("时间戳已过期"));
+    if (request.value("sign") != expectedSign(appId, timeStamp))
+        return reply(0, QStringLiteral("签名错误"));
+    const QList<MultipartField> fields =
+        MultipartFormParser::parse(request.value("Content-Type"), request.body());
+    const auto image = std::find_if(fields.begin(), fields.end(), [](const MultipartField &f) {
+        return f.isFile && f.name == QStringLiteral("image");
+    });
+    if (image == fields.end() || image->body.isEmpty())
+        return reply(0, QStringLiteral("请上传图片"));
+    const QJsonObject page{
+        {QStringLiteral("exception"), 0},
+        {QStringLiteral("width"), 320},
+        {QStringLiteral("angle"), 0.0},
+        {QStringLiteral("lines"), QJsonArray{line(QStringLiteral("欢迎来到直播间"), 10),
+                                             line(QStringLiteral("今天福利多多"), 50)}},
+        {QStringLiteral("height"), 100}};
+    return reply(1, QStringLiteral("ok"),
+                 QJsonObject{{QStringLiteral("pages"), QJsonArray{page}},
+                             {QStringLiteral("category"), QStringLiteral("ch_en_public_cloud")},
+                             {QStringLiteral("version"), QStringLiteral("standin-1")}});
+}
