@@ -149,10 +149,11 @@ Result<Unit> PreferenceStore::write() const {
             return fail(QStringLiteral("cannot create %1: %2").arg(filePath_, placeholder.errorString()));
     }
     QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(QStringLiteral("cannot write %1: %2").arg(filePath_, file.errorString()));
     // A short write (disk full, size limit) is not an error to QSaveFile: check the count, or a
-    // truncated file would replace the good one.
+    // truncated file would replace the good one. Unbuffered, so the count is the one the system
+    // wrote: a buffered flush inside commit() lets a short write of a small file pass.
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Compact);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
