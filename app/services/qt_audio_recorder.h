@@ -1,0 +1,37 @@
+#pragma once
+
+#include "services/audio_recorder.h"
+
+#include <QPointer>
+
+class QAudioSource;
+class QMediaDevices;
+class ClockTimer;
+class QIODevice;
+
+// The platform recorder over Qt Multimedia.
+class QtAudioRecorder : public AudioRecorder {
+    Q_OBJECT
+public:
+    explicit QtAudioRecorder(QObject *parent = nullptr);
+    ~QtAudioRecorder() override;
+
+    bool hasPermission() const override;
+    QList<AudioInputDevice> listInputDevices() const override;
+    Result<Unit> startStream(const RecordConfig &config) override;
+    void stop() override;
+
+    static QList<AudioInputDevice> inputDevices();
+
+private:
+    void onReadyRead();
+    void onStateChanged();
+    void onInputsChanged();
+
+    QAudioSource *source_ = nullptr;
+    QPointer<QIODevice> input_;
+    bool stopping_ = false;
+    QMediaDevices *devices_ = nullptr;
+    ClockTimer *deviceCheck_ = nullptr;
+    AudioInputDevice inUse_;
+};
