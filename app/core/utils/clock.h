@@ -18,6 +18,9 @@ public:
     virtual QDateTime now() const = 0;
     // Milliseconds on a monotonic scale, for measuring intervals.
     virtual qint64 monotonicMs() const = 0;
+    // The same scale in microseconds, for frame time stamps; clocks without a finer source
+    // give whole milliseconds.
+    virtual qint64 monotonicUs() const { return monotonicMs() * 1000; }
 
     static Clock &instance();
     // Installs a clock for the whole program; nullptr returns to the system clock.

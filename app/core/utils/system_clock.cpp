@@ -13,6 +13,8 @@ QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
 
 qint64 SystemClock::monotonicMs() const { return elapsed_.elapsed(); }
 
+qint64 SystemClock::monotonicUs() const { return elapsed_.nsecsElapsed() / 1000; }
+
 void SystemClock::arm(ClockTimer *timer, int ms) {
     auto *backing = timer->findChild<QTimer *>(kBackingTimerName, Qt::FindDirectChildrenOnly);
     if (!backing) {

@@ -13,6 +13,7 @@ public:
     SystemClock();
     QDateTime now() const override;
     qint64 monotonicMs() const override;
+    qint64 monotonicUs() const override;
 
 protected:
     void arm(ClockTimer *timer, int ms) override;

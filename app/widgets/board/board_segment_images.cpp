@@ -1,0 +1,47 @@
+#include "widgets/board/board_segment_images.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+const QImage &BoardSegmentImages::image(int index, const QTextLayout &layout,
+                                        const BoardSegmentLook &look) {
+    Entry &entry = images_[index];
+    if (entry.image.isNull() || !(entry.look == look)) {
+        entry.look = look;
+        entry.image = draw(layout, look);
+    }
+    return entry.image;
+}
+
+void BoardSegmentImages::keepOnly(int first, int last) {
+    for (auto it = images_.begin(); it != images_.end();) {
+        if (it.key() < first || it.key() > last)
+            it = images_.erase(it);
+        else
+            ++it;
+    }
+}
+
+QImage BoardSegmentImages::draw(const QTextLayout &layout, const BoardSegmentLook &look) {
+    const QSize pixels(std::max(1, int(std::ceil(look.width * look.devicePixelRatio))),
+                       std::max(1, int(std::ceil(look.height * look.devicePixelRatio))));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(look.devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(look.textColor);
+    const QPointF position(look.textLeft, 0);
+    if (look.read > 0) {
+        QTextCharFormat readFormat;
+        readFormat.setForeground(look.readColor);
+        layout.draw(&painter, position, {QTextLayout::FormatRange{0, look.read, readFormat}});
+    } else {
+        layout.draw(&painter, position);
+    }
+    painter.end();
+    // A mirrored board shows its glass-side text; flipping the finished image is far cheaper
+    // than setting text under a mirroring transform every frame.
+    return look.mirrored ? image.mirrored(true, false) : image;
+}
