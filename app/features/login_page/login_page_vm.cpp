@@ -5,7 +5,22 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/system_ability.h"
 
+#include "core/api/http_types.h"
+#include "core/utils/toast_layer.h"
+
 #include <QJsonObject>
+
+namespace {
+// The HTTP layer toasts the service's refusals itself but leaves failures to reach the service
+// at all (no network, time-outs, an untrusted certificate) to its callers: those are told here.
+void tellTransportFailure(const QString &error) {
+    static const QStringList unreported = {
+        QStringLiteral("网络连接失败"), QStringLiteral("网络超时"), HttpText::receiveTimeout(),
+        HttpText::sendTimeout(), HttpText::badCertificate()};
+    if (unreported.contains(error))
+        ToastLayer::instance().showText(error);
+}
+} // namespace
 
 LoginPageVm::LoginPageVm(QObject *parent)
     : QObject(parent)
@@ -41,6 +56,7 @@ Future<Unit> LoginPageVm::_getCaptcha() {
         if (!reply.ok()) {
             // The HTTP layer has told the user; the old picture and key stay.
             LogUtils::e(QStringLiteral("获取图形验证码失败 ") + reply.error());
+            tellTransportFailure(reply.error());
         } else {
             for (const auto &[name, value] : reply.value().headers)
                 if (name.toLower() == "key")
@@ -71,6 +87,7 @@ Future<bool> LoginPageVm::_getSmsCode() {
         // The HTTP layer shows the service's message; a used captcha is worthless, so a new
         // one is loaded before the user tries again.
         LogUtils::e(QStringLiteral("发送短信验证码失败 ") + reply.error());
+        tellTransportFailure(reply.error());
         _getCaptcha().then(this, [sent](const Result<Unit> &) { sent.complete(false); });
     });
     return sent;
@@ -154,6 +171,7 @@ Future<bool> LoginPageVm::captchaLogin() {
     Api::apiLogin(parameters).then(this, [this, finish](const Result<ModelUserInfo> &reply) {
         if (!reply.ok()) {
             LogUtils::e(QStringLiteral("登录失败 ") + reply.error());
+            tellTransportFailure(reply.error());
             return finish(false);
         }
         if (reply.value().token.isEmpty()) {
