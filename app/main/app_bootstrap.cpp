@@ -6,6 +6,7 @@
 #include "main/app_state_objects.h"
 
 #include <QEvent>
+#include <QWindow>
 #include <QVBoxLayout>
 
 AppBootstrap::AppBootstrap(QWidget *child, QWidget *parent)
@@ -34,21 +35,28 @@ void AppBootstrap::initState() {
 }
 
 bool AppBootstrap::event(QEvent *event) {
-    switch (event->type()) {
-    case QEvent::Polish:
+    if (event->type() == QEvent::Polish)
         didChangeDependencies();
-        break;
-    case QEvent::Paint:
-        if (waitingForFrame_) {
-            waitingForFrame_ = false;
-            // After the whole frame, children included, has been drawn.
-            QMetaObject::invokeMethod(this, &AppBootstrap::afterFirstFrame, Qt::QueuedConnection);
-        }
-        break;
-    default:
-        break;
-    }
+    if (event->type() == QEvent::Show && waitingForFrame_)
+        watchWindow();
     return QWidget::event(event);
+}
+
+bool AppBootstrap::eventFilter(QObject *watched, QEvent *event) {
+    // The window draws its widgets while it handles these; a call queued from here runs once
+    // that frame is on screen.
+    const bool frameEvent =
+        event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose;
+    if (waitingForFrame_ && frameEvent &&
+        (watched == watchedWindow_ || watched == watchedTopLevel_)) {
+        waitingForFrame_ = false;
+        if (watchedWindow_)
+            watchedWindow_->removeEventFilter(this);
+        if (watchedTopLevel_)
+            watchedTopLevel_->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &AppBootstrap::afterFirstFrame, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AppBootstrap::didChangeDependencies() {
@@ -56,6 +64,20 @@ void AppBootstrap::didChangeDependencies() {
         return;
     bootstrapped_ = true;
     waitingForFrame_ = true;
+}
+
+void AppBootstrap::watchWindow() {
+    // A window's first frame follows its exposure; later frames of a window already on screen
+    // follow an update request to its top-level widget.
+    QWidget *topLevel = window();
+    if (topLevel == watchedTopLevel_)
+        return;
+    watchedTopLevel_ = topLevel;
+    topLevel->installEventFilter(this);
+    watchedWindow_ = topLevel->windowHandle();
+    if (watchedWindow_)
+        watchedWindow_->installEventFilter(this);
+    update(); // makes sure a frame follows even when the window is already on screen
 }
 
 void AppBootstrap::afterFirstFrame() {

@@ -4,7 +4,10 @@
 #include "core/window/app_lifecycle.h"
 #include "core/window/window_manager.h"
 
+#include <QPointer>
 #include <QWidget>
+
+class QWindow;
 
 // Wraps the routed content once for the whole run. After the first drawn frame it starts the
 // user, settings and home-index fetches side by side; it fetches the home index again when the
@@ -32,10 +35,12 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void initState();
     void didChangeDependencies();
+    void watchWindow();
     void afterFirstFrame();
     void dispose();
 
@@ -43,4 +48,6 @@ private:
     bool bootstrapped_ = false;
     bool listening_ = false;
     bool waitingForFrame_ = false;
+    QPointer<QWindow> watchedWindow_;
+    QPointer<QWidget> watchedTopLevel_;
 };

@@ -1,6 +1,7 @@
 #include "main/interim_shell_frame.h"
 
 #include "core/router/app_router.h"
+#include "core/utils/clock.h"
 #include "core/utils/system_ability.h"
 #include "features/login_page/login_dialog.h"
 #include "features/login_page/login_page_pieces.h"
@@ -43,6 +44,12 @@ InterimShellFrame::InterimShellFrame(Navigator *inner, QWidget *parent)
         });
     });
     connect(&appRouter(), &AppRouter::navigated, this, &InterimShellFrame::render);
+    // The sign-out flows change the stored token without telling anyone; until the user
+    // provider reports it, the frame looks again every second.
+    auto *recheck = new ClockTimer(this);
+    recheck->setInterval(1000);
+    connect(recheck, &ClockTimer::timeout, this, &InterimShellFrame::render);
+    recheck->start();
     render();
 }
 

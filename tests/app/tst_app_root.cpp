@@ -1,0 +1,180 @@
+// The application root in this process against the stand-in: the redirect of a signed-out deep
+// link, the start-up fetches after the first frame and again on resume and restore, the window
+// set-up and the text scale.
+#include "core/router/app_router.h"
+#include "core/utils/system_ability.h"
+#include "core/window/app_lifecycle.h"
+#include "core/window/window_manager.h"
+#include "features/login_page/login_page.h"
+#include "login_fixture.h"
+#include "main/app.h"
+#include "main/app_bootstrap.h"
+#include "main/app_main.h"
+#include "main/app_theme.h"
+#include "test_support.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindowStateChangeEvent>
+
+namespace {
+const QString kIndex = QStringLiteral("/api/index/index");
+
+// The application root inside a plain top-level window, as the host would hold it.
+struct RootWindow {
+    QWidget window;
+    App *app;
+    RootWindow() {
+        window.resize(1200, 800);
+        app = new App(&window);
+        app->resize(window.size());
+        WindowManager::instance().ensureInitialized(app);
+        window.show();
+    }
+    ~RootWindow() {
+        WindowManager::instance().resetForTests();
+        appRouter().resetForTests();
+    }
+};
+
+void restoreFromMinimised(QWidget *window) {
+    QWindowStateChangeEvent event(Qt::WindowMinimized);
+    window->setWindowState(Qt::WindowNoState);
+    QCoreApplication::sendEvent(window, &event);
+}
+} // namespace
+
+class TestAppRoot : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void textScaleIsClamped_data();
+    void textScaleIsClamped();
+    void signedOutDeepLinkGoesToSignIn_data();
+    void signedOutDeepLinkGoesToSignIn();
+    void firstFrameFetchesOnce();
+    void resumeAndRestoreFetchAgain();
+    void restoreAfterDisposeDoesNothing();
+    void failedHomeIndexLeavesTheScreenUsable();
+    void windowIsPreparedBeforeShowing();
+};
+
+void TestAppRoot::textScaleIsClamped_data() {
+    QTest::addColumn<double>("system");
+    QTest::addColumn<double>("used");
+    QTest::newRow("smaller-than-normal") << 0.9 << 1.0;
+    QTest::newRow("normal") << 1.0 << 1.0;
+    QTest::newRow("slightly-larger") << 1.1 << 1.1;
+    QTest::newRow("much-larger") << 1.5 << 1.15;
+}
+
+void TestAppRoot::textScaleIsClamped() {
+    QFETCH(double, system);
+    QFETCH(double, used);
+    AppTheme::setSystemTextScale(system);
+    QCOMPARE(AppTheme::textScale(), used);
+    AppTheme::setSystemTextScale(1.0);
+}
+
+void TestAppRoot::signedOutDeepLinkGoesToSignIn_data() {
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("signed-out-phrases") << "/phrases" << false << "/login";
+    QTest::newRow("signed-out-official") << "/official-speeches/live" << false << "/login";
+    QTest::newRow("signed-out-board") << "/board/12?mode=ai" << false << "/login";
+    QTest::newRow("signed-out-home") << "/home" << false << "/home";
+    QTest::newRow("signed-in-phrases") << "/phrases" << true << "/phrases";
+}
+
+void TestAppRoot::signedOutDeepLinkGoesToSignIn() {
+    QFETCH(QString, location);
+    QFETCH(bool, signedIn);
+    QFETCH(QString, expected);
+    LoginFixture fixture;
+    QVERIFY(fixture.started());
+    if (signedIn)
+        waitFor(SystemAbility::saveLocalStorage(QStringLiteral("token"), QStringLiteral("t")));
+    RootWindow root;
+    QCOMPARE(appRouter().currentPath(), QStringLiteral("/home"));
+    appRouter().push(location);
+    QCOMPARE(appRouter().currentPath(), expected);
+    const bool onSignIn = qobject_cast<LoginPage *>(navigatorKey.currentContext()) != nullptr;
+    QCOMPARE(onSignIn, expected == QStringLiteral("/login"));
+}
+
+void TestAppRoot::firstFrameFetchesOnce() {
+    LoginFixture fixture;
+    QVERIFY(fixture.started());
+    RootWindow root;
+    QSignalSpy started(root.app->bootstrap(), &AppBootstrap::firstFrameWorkStarted);
+    QTRY_COMPARE(fixture.requestCount(kIndex), 1);
+    QCOMPARE(started.count(), 1);
+    appRouter().push(QStringLiteral("/login"));
+    appRouter().pop();
+    root.app->update();
+    drainEvents();
+    QCOMPARE(fixture.requestCount(kIndex), 1); // navigation does not repeat it
+}
+
+void TestAppRoot::resumeAndRestoreFetchAgain() {
+    LoginFixture fixture;
+    QVERIFY(fixture.started());
+    RootWindow root;
+    QTRY_COMPARE(fixture.requestCount(kIndex), 1);
+    // Two resumes in a row: two fetches, each completing on its own.
+    AppLifecycle::instance().applicationStateChanged(Qt::ApplicationActive);
+    AppLifecycle::instance().applicationStateChanged(Qt::ApplicationInactive);
+    AppLifecycle::instance().applicationStateChanged(Qt::ApplicationActive);
+    AppLifecycle::instance().applicationStateChanged(Qt::ApplicationInactive);
+    AppLifecycle::instance().applicationStateChanged(Qt::ApplicationActive);
+    QTRY_COMPARE(fixture.requestCount(kIndex), 3);
+    restoreFromMinimised(&root.window);
+    QTRY_COMPARE(fixture.requestCount(kIndex), 4);
+}
+
+void TestAppRoot::restoreAfterDisposeDoesNothing() {
+    LoginFixture fixture;
+    QVERIFY(fixture.started());
+    QWidget window;
+    {
+        RootWindow root;
+        QTRY_COMPARE(fixture.requestCount(kIndex), 1);
+    }
+    WindowManager::instance().ensureInitialized(&window);
+    restoreFromMinimised(&window);
+    drainEvents();
+    QCOMPARE(fixture.requestCount(kIndex), 1);
+}
+
+void TestAppRoot::failedHomeIndexLeavesTheScreenUsable() {
+    LoginFixture fixture;
+    QVERIFY(fixture.started());
+    fixture.api().injectFault(kIndex, {500, QByteArray("oops"), "text/plain"});
+    RootWindow root;
+    QTRY_VERIFY(fixture.toasts().contains(QStringLiteral("500:服务器内部错误")));
+    appRouter().push(QStringLiteral("/login"));
+    QVERIFY(qobject_cast<LoginPage *>(navigatorKey.currentContext()));
+}
+
+void TestAppRoot::windowIsPreparedBeforeShowing() {
+    QWidget window;
+    window.resize(640, 480);
+    auto *view = new QWidget(&window);
+    WindowManager::instance().ensureInitialized(view);
+    window.setWindowState(Qt::WindowMaximized);
+    QSignalSpy shown(&WindowManager::instance(), &WindowManager::windowChanged);
+    AppMain::prepareWindow();
+    QTRY_VERIFY(window.isVisible());
+    QCOMPARE(window.size(), QSize(1200, 800));
+    QCOMPARE(window.minimumSize(), QSize(1000, 700));
+    QVERIFY(!window.isMaximized());
+    QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(window.testAttribute(Qt::WA_TranslucentBackground));
+    QCOMPARE(window.windowTitle(), QString());
+    window.resize(800, 600);
+    QCOMPARE(window.size(), QSize(1000, 700));
+    WindowManager::instance().resetForTests();
+}
+
+QTEST_MAIN(TestAppRoot)
+#include "tst_app_root.moc"
