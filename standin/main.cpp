@@ -4,6 +4,8 @@
 // then the demo account, then "NORVA_STANDIN ready".
 #include "api_server.h"
 #include "ocr_server.h"
+#include "realtime/realtime_services.h"
+#include "realtime/realtime_tls.h"
 #include "standin_seed.h"
 
 #include <QCommandLineParser>
@@ -45,6 +47,14 @@ int main(int argc, char **argv) {
          QStringLiteral("port"), QStringLiteral("0")},
         {QStringLiteral("ocr-port"), QStringLiteral("Port of the image recognition (0: free)."),
          QStringLiteral("port"), QStringLiteral("0")},
+        {QStringLiteral("bot-port"), QStringLiteral("Port of the chat-bot API (0: free)."),
+         QStringLiteral("port"), QStringLiteral("0")},
+        {QStringLiteral("relay-port"), QStringLiteral("Port of the remote-control relay (0: free)."),
+         QStringLiteral("port"), QStringLiteral("0")},
+        {QStringLiteral("dictation-port"),
+         QStringLiteral("Port of the dictation service (0: free). The dictation host that the "
+                        "program signs must name this port."),
+         QStringLiteral("port"), QStringLiteral("0")},
         {QStringLiteral("ocr-app-id"), QStringLiteral("App id the image recognition accepts."),
          QStringLiteral("id"), envOr("NORVA_OCR_APP_ID", QStringLiteral("nrv0demo"))},
     });
@@ -79,12 +89,25 @@ int main(int argc, char **argv) {
     }
     announce(QStringLiteral("service=ocr port=%1 url=%2").arg(ocr.port()).arg(ocr.uploadUrl()));
 
-    // ---- Real-time services -------------------------------------------------------------
-    // The event streams install their routes on api.httpServer() (same host and port as the
-    // API); the chat-bot API, the remote-control relay ("/socket") and the dictation service
-    // ("/v2/iat") listen on ports of their own. Each is started here and announced with
-    // announce("service=<name> port=<port> url=<address>").
-    // --------------------------------------------------------------------------------------
+    // The event streams share the API's server and its token check; the chat bot, the relay
+    // and the dictation service listen on ports of their own.
+    RealtimeServicesOptions realtimeOptions;
+    realtimeOptions.tls = RealtimeTls::serverConfiguration(QStringLiteral("server"), apiOptions.certDir);
+    realtimeOptions.botToken = api.botToken();
+    realtimeOptions.tokenCheck = [&api](const QByteArray &token) { return api.tokenValid(token); };
+    realtimeOptions.dictation = {qEnvironmentVariable("NORVA_DICTATION_APP_ID"),
+                                 qEnvironmentVariable("NORVA_DICTATION_API_KEY"),
+                                 qEnvironmentVariable("NORVA_DICTATION_API_SECRET")};
+    realtimeOptions.botPort = portOption(parser, QStringLiteral("bot-port"));
+    realtimeOptions.relayPort = portOption(parser, QStringLiteral("relay-port"));
+    realtimeOptions.dictationPort = portOption(parser, QStringLiteral("dictation-port"));
+    RealtimeServices realtime(realtimeOptions);
+    if (!realtime.start(api.httpServer())) {
+        std::fprintf(stderr, "norva_standin: a real-time service did not start (port taken?)\n");
+        return 1;
+    }
+    for (const QString &line : realtime.addressLines())
+        announce(line);
 
     announce(QStringLiteral("demo phone=%1 captcha=%2 sms=%3")
                  .arg(StandinDemo::phone(), StandinDemo::captcha(), StandinDemo::smsCode()));

@@ -34,7 +34,8 @@ STACK = dict(encoder_dims=8, query_head_dims=4, value_head_dims=4, num_heads=2,
 # a tone at a tenth of full scale near +10, a tone at 0.001 of full scale below -5.
 ENERGY_THRESHOLD = -5.0
 
-FAULTS = ("none", "missing-meta", "layer-count", "model-type", "short-tokens", "garbage-tokens")
+FAULTS = ("none", "missing-meta", "layer-count", "model-type", "short-tokens", "garbage-tokens",
+          "flat-output")
 
 
 def state_shapes():
@@ -98,6 +99,13 @@ def encoder(path, fault):
         helper.make_node("Sub", ["out_energy", "threshold"], ["above"]),
         helper.make_node("Mul", ["above", "widen"], ["encoder_out"]),
     ]
+    if fault == "flat-output":
+        # encoder_out of rank 2: the files look sound, decoding goes wrong inside the library.
+        inits.append(numpy_helper.from_array(np.array([1, -1], np.int64), "flat_shape"))
+        nodes[-1] = helper.make_node("Mul", ["above", "widen"], ["wide_out"])
+        nodes.append(helper.make_node("Reshape", ["wide_out", "flat_shape"], ["encoder_out"]))
+        outputs[0] = helper.make_tensor_value_info("encoder_out", TensorProto.FLOAT,
+                                                   [1, OUT_FRAMES * ENCODER_OUT_DIM])
     graph = helper.make_graph(nodes, "tiny_encoder", inputs, outputs, inits)
     meta = {"model_type": "zipformer2", "T": T, "decode_chunk_len": DECODE_CHUNK_LEN}
     meta.update(STACK)

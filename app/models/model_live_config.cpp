@@ -35,9 +35,10 @@ const QStringList &alignments() {
     return values;
 }
 
+// The family keys of the font choices, and the name an older release stored for "wenkai".
 const QStringList &fontFamilies() {
     static const QStringList values{QString(), QStringLiteral("wenkai"), QStringLiteral("yuanti"),
-                                    QStringLiteral("AlibabaSans")};
+                                    QStringLiteral("AlibabaSans"), QStringLiteral("kaiti")};
     return values;
 }
 
@@ -79,7 +80,7 @@ public:
             wrongType(key, "string", value);
             return fallback;
         }
-        const QString text = currentFamilyName(value.toString());
+        const QString text = value.toString();
         if (!allowed.contains(text)) {
             note(QStringLiteral("%1 \"%2\" is not one of its choices").arg(key, text));
             return fallback;
@@ -265,8 +266,8 @@ ModelLiveConfig ModelLiveConfig::fromStored(const QJsonObject &json, QStringList
         reader.integerIn(QStringLiteral("sublineOpacityValue"), fresh.sublineOpacityValue,
                          kSublineOpacityMin, kSublineOpacityMax);
     config.fontFamilyValueChoice =
-        reader.choice(QStringLiteral("fontFamilyValueChoice"), fresh.fontFamilyValueChoice,
-                      fontFamilies(), false);
+        currentFamilyName(reader.choice(QStringLiteral("fontFamilyValueChoice"),
+                                        fresh.fontFamilyValueChoice, fontFamilies(), false));
     return config;
 }
 

@@ -21,7 +21,10 @@ struct OnnxSummary {
 
 class WireReader {
 public:
-    WireReader(const uchar *begin, const uchar *end) : p_(begin), begin_(begin), end_(end) {}
+    WireReader(const uchar *begin, const uchar *end)
+        : p_(begin)
+        , begin_(begin)
+        , end_(end) {}
     bool atEnd() const { return p_ == end_; }
     qint64 offset() const { return p_ - begin_; }
 
@@ -88,7 +91,8 @@ Result<std::pair<QString, QString>> metadataEntry(const uchar *data, qint64 size
         qint64 payloadSize;
         if (!reader.field(number, wireType, payload, payloadSize))
             return fail(QStringLiteral("damaged metadata entry"));
-        const QString text = QString::fromUtf8(reinterpret_cast<const char *>(payload), payloadSize);
+        const QString text =
+            QString::fromUtf8(reinterpret_cast<const char *>(payload), payloadSize);
         if (number == 1 && wireType == 2)
             key = text;
         else if (number == 2 && wireType == 2)
@@ -100,13 +104,16 @@ Result<std::pair<QString, QString>> metadataEntry(const uchar *data, qint64 size
 Result<OnnxSummary> summarise(const QString &path, const QString &role) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("%1 model \"%2\" cannot be read: %3").arg(role, path, file.errorString()));
+        return fail(QStringLiteral("%1 model \"%2\" cannot be read: %3")
+                        .arg(role, path, file.errorString()));
     const qint64 size = file.size();
     const uchar *data = file.map(0, size);
     if (!data)
-        return fail(QStringLiteral("%1 model \"%2\" cannot be read: %3").arg(role, path, file.errorString()));
-    const QString damaged = QStringLiteral("%1 model \"%2\" is not a complete ONNX file (truncated or "
-                                           "damaged near byte %3 of %4)");
+        return fail(QStringLiteral("%1 model \"%2\" cannot be read: %3")
+                        .arg(role, path, file.errorString()));
+    const QString damaged =
+        QStringLiteral("%1 model \"%2\" is not a complete ONNX file (truncated or "
+                       "damaged near byte %3 of %4)");
     OnnxSummary summary;
     bool haveVersion = false;
     bool haveGraph = false;
@@ -152,8 +159,9 @@ Result<QList<int>> intList(const OnnxSummary &summary, const QString &key, const
         bool ok = false;
         const int value = part.trimmed().toInt(&ok);
         if (!ok || value <= 0)
-            return fail(QStringLiteral("%1 model metadata \"%2\" is not a list of positive numbers: %3")
-                            .arg(role, key, summary.metadata.value(key)));
+            return fail(
+                QStringLiteral("%1 model metadata \"%2\" is not a list of positive numbers: %3")
+                    .arg(role, key, summary.metadata.value(key)));
         values.append(value);
     }
     return values;
@@ -173,12 +181,15 @@ Result<Unit> checkFile(const QString &path, const QString &role) {
 }
 
 Result<Unit> checkEncoder(const OnnxSummary &encoder, const QString &modelType) {
-    const QString type = modelType.isEmpty() ? encoder.metadata.value(QStringLiteral("model_type")) : modelType;
+    const QString type =
+        modelType.isEmpty() ? encoder.metadata.value(QStringLiteral("model_type")) : modelType;
     if (type != QLatin1String("zipformer2"))
-        return fail(QStringLiteral("model type \"%1\" is not supported; a streaming zipformer2 transducer is needed")
-                        .arg(type));
-    const QStringList listKeys = {"encoder_dims",       "query_head_dims",    "value_head_dims",
-                                  "num_heads",          "num_encoder_layers", "cnn_module_kernels",
+        return fail(
+            QStringLiteral(
+                "model type \"%1\" is not supported; a streaming zipformer2 transducer is needed")
+                .arg(type));
+    const QStringList listKeys = {"encoder_dims",    "query_head_dims",    "value_head_dims",
+                                  "num_heads",       "num_encoder_layers", "cnn_module_kernels",
                                   "left_context_len"};
     qsizetype stacks = -1;
     int layers = 0;
@@ -187,8 +198,11 @@ Result<Unit> checkEncoder(const OnnxSummary &encoder, const QString &modelType) 
         if (!values)
             return fail(values.error());
         if (stacks >= 0 && values->size() != stacks)
-            return fail(QStringLiteral("encoder model metadata \"%1\" has %2 values, not one per stack (%3)")
-                            .arg(key).arg(values->size()).arg(stacks));
+            return fail(QStringLiteral(
+                            "encoder model metadata \"%1\" has %2 values, not one per stack (%3)")
+                            .arg(key)
+                            .arg(values->size())
+                            .arg(stacks));
         stacks = values->size();
         if (key == QLatin1String("num_encoder_layers"))
             for (int n : values.value())
@@ -201,8 +215,13 @@ Result<Unit> checkEncoder(const OnnxSummary &encoder, const QString &modelType) 
     }
     const int expected = 1 + 6 * layers + 2;
     if (encoder.inputs != expected || encoder.outputs != expected)
-        return fail(QStringLiteral("encoder model has %1 inputs and %2 outputs, but its %3 layers need %4 of each")
-                        .arg(encoder.inputs).arg(encoder.outputs).arg(layers).arg(expected));
+        return fail(
+            QStringLiteral(
+                "encoder model has %1 inputs and %2 outputs, but its %3 layers need %4 of each")
+                .arg(encoder.inputs)
+                .arg(encoder.outputs)
+                .arg(layers)
+                .arg(expected));
     return Unit{};
 }
 
@@ -221,7 +240,8 @@ Result<int> checkDecoder(const OnnxSummary &decoder) {
 Result<Unit> checkTokens(const QString &path, int vocabSize) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("tokens file \"%1\" cannot be read: %2").arg(path, file.errorString()));
+        return fail(
+            QStringLiteral("tokens file \"%1\" cannot be read: %2").arg(path, file.errorString()));
     const QByteArray bytes = file.readAll();
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder(bytes);
@@ -238,7 +258,9 @@ Result<Unit> checkTokens(const QString &path, int vocabSize) {
         bool ok = false;
         const int id = idText.toInt(&ok);
         if (!ok || id < 0 || trimmed.contains(QChar(0)))
-            return fail(QStringLiteral("tokens file \"%1\" line %2 is not \"symbol id\"").arg(path).arg(lineNumber));
+            return fail(QStringLiteral("tokens file \"%1\" line %2 is not \"symbol id\"")
+                            .arg(path)
+                            .arg(lineNumber));
         if (ids.contains(id))
             return fail(QStringLiteral("tokens file \"%1\" repeats id %2").arg(path).arg(id));
         ids.insert(id);
@@ -246,7 +268,9 @@ Result<Unit> checkTokens(const QString &path, int vocabSize) {
     for (int id = 0; id < vocabSize; ++id)
         if (!ids.contains(id))
             return fail(QStringLiteral("tokens file \"%1\" has no token %2 of the model's %3")
-                            .arg(path).arg(id).arg(vocabSize));
+                            .arg(path)
+                            .arg(id)
+                            .arg(vocabSize));
     return Unit{};
 }
 

@@ -6,9 +6,10 @@
 
 bool MicrophonePermission::granted() {
 #ifdef Q_OS_WIN
-    const QSettings consent(
-        QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\CapabilityAccessManager\\ConsentStore\\microphone"),
-        QSettings::NativeFormat);
+    const QSettings consent(QStringLiteral("HKEY_CURRENT_"
+                                           "USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Cap"
+                                           "abilityAccessManager\\ConsentStore\\microphone"),
+                            QSettings::NativeFormat);
     return consent.value(QStringLiteral("Value")).toString() != QLatin1String("Deny");
 #else
     return true;

@@ -129,7 +129,8 @@ int longestCommonSubsequence(const QString &a, const QString &b) {
 } // namespace
 
 PrompterTextAlgorithm::PrompterTextAlgorithm(QString script, int window)
-    : script_(std::move(script)), window_(window) {
+    : script_(std::move(script))
+    , window_(window) {
     for (qsizetype i = 0; i < script_.size(); ++i)
         if (isCjk(script_[i]))
             cjkPositions_.push_back(int(i));
@@ -191,7 +192,8 @@ int PrompterTextAlgorithm::cjkRankAtOrAfter(int index) const {
 
 QString PrompterTextAlgorithm::cjkBetween(int begin, int end) const {
     QString out;
-    for (int k = cjkRankAtOrAfter(begin); k < int(cjkPositions_.size()) && cjkPositions_[k] < end; ++k)
+    for (int k = cjkRankAtOrAfter(begin); k < int(cjkPositions_.size()) && cjkPositions_[k] < end;
+         ++k)
         out.append(script_[cjkPositions_[k]]);
     return out;
 }

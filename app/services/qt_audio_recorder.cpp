@@ -42,7 +42,8 @@ QString errorText(QAudio::Error error) {
 
 } // namespace
 
-QtAudioRecorder::QtAudioRecorder(QObject *parent) : AudioRecorder(parent) {}
+QtAudioRecorder::QtAudioRecorder(QObject *parent)
+    : AudioRecorder(parent) {}
 
 QtAudioRecorder::~QtAudioRecorder() {
     stopping_ = true;
@@ -50,7 +51,9 @@ QtAudioRecorder::~QtAudioRecorder() {
         source_->stop();
 }
 
-bool QtAudioRecorder::hasPermission() const { return MicrophonePermission::granted(); }
+bool QtAudioRecorder::hasPermission() const {
+    return MicrophonePermission::granted();
+}
 
 QList<AudioInputDevice> QtAudioRecorder::inputDevices() {
     QList<AudioInputDevice> devices;
@@ -59,7 +62,9 @@ QList<AudioInputDevice> QtAudioRecorder::inputDevices() {
     return devices;
 }
 
-QList<AudioInputDevice> QtAudioRecorder::listInputDevices() const { return inputDevices(); }
+QList<AudioInputDevice> QtAudioRecorder::listInputDevices() const {
+    return inputDevices();
+}
 
 Result<Unit> QtAudioRecorder::startStream(const RecordConfig &config) {
     QAudioDevice device = QMediaDevices::defaultAudioInput();
@@ -75,13 +80,15 @@ Result<Unit> QtAudioRecorder::startStream(const RecordConfig &config) {
     format.setChannelCount(config.numChannels);
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isFormatSupported(format))
-        return fail(QStringLiteral("the microphone \"%1\" cannot record 16 kHz mono 16-bit audio").arg(device.description()));
+        return fail(QStringLiteral("the microphone \"%1\" cannot record 16 kHz mono 16-bit audio")
+                        .arg(device.description()));
     source_ = new QAudioSource(device, format, this);
     connect(source_, &QAudioSource::stateChanged, this, &QtAudioRecorder::onStateChanged);
     input_ = source_->start();
     if (!input_ || source_->error() != QAudio::NoError)
-        return fail(errorText(source_->error()).isEmpty() ? QStringLiteral("the microphone could not be opened")
-                                                          : errorText(source_->error()));
+        return fail(errorText(source_->error()).isEmpty()
+                        ? QStringLiteral("the microphone could not be opened")
+                        : errorText(source_->error()));
     connect(input_, &QIODevice::readyRead, this, &QtAudioRecorder::onReadyRead);
     // The audio system does not end a capture whose device went away, and Qt 6.4 does not
     // always announce the change of the device list: the list is also checked every second.
@@ -106,7 +113,8 @@ void QtAudioRecorder::onStateChanged() {
     if (!source_)
         return;
     emit stateChanged(stateName(source_->state()));
-    if (source_->state() == QAudio::StoppedState && !stopping_ && source_->error() != QAudio::NoError)
+    if (source_->state() == QAudio::StoppedState && !stopping_ &&
+        source_->error() != QAudio::NoError)
         emit failed(errorText(source_->error()));
 }
 

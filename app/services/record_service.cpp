@@ -13,9 +13,12 @@ RecordService &RecordService::instance() {
     return *service;
 }
 
-RecordService::RecordService() : factory_([] { return new QtAudioRecorder; }) {}
+RecordService::RecordService()
+    : factory_([] { return new QtAudioRecorder; }) {}
 
-void RecordService::setRecorderFactory(RecorderFactory factory) { factory_ = std::move(factory); }
+void RecordService::setRecorderFactory(RecorderFactory factory) {
+    factory_ = std::move(factory);
+}
 
 QList<AudioInputDevice> RecordService::listInputDevices() {
     std::unique_ptr<AudioRecorder> recorder(factory_());
@@ -38,8 +41,10 @@ Future<RecordStream *> RecordService::startStreamRecorder() {
     recorder_ = factory_();
     recorder_->setParent(this);
     disconnect(stateSubscription_);
-    stateSubscription_ = connect(recorder_, &AudioRecorder::stateChanged, this,
-                                 [](const QString &state) { LogUtils::f(QStringLiteral("当前麦克风状态：") + state); });
+    stateSubscription_ =
+        connect(recorder_, &AudioRecorder::stateChanged, this, [](const QString &state) {
+            LogUtils::f(QStringLiteral("当前麦克风状态：") + state);
+        });
     Future<RecordStream *> started;
     QPointer<AudioRecorder> recorder = recorder_;
     initAudioSession().then(this, [this, recorder, started](const Result<Unit> &) {
@@ -55,7 +60,8 @@ Future<RecordStream *> RecordService::startStreamRecorder() {
             LogUtils::e(QStringLiteral("[RecordService] 录音中断: ") + error);
             stream->end(error);
         });
-        LogUtils::i(config.device ? QStringLiteral("开始流 device=%1(%2)").arg(config.device->label, config.device->id)
+        LogUtils::i(config.device ? QStringLiteral("开始流 device=%1(%2)")
+                                        .arg(config.device->label, config.device->id)
                                   : QStringLiteral("开始流 device=default"));
         const Result<Unit> opened = recorder->startStream(config);
         if (!opened.ok()) {
@@ -72,16 +78,21 @@ Future<RecordStream *> RecordService::startStreamRecorder() {
 
 std::optional<AudioInputDevice> RecordService::chooseDevice(AudioRecorder &recorder) {
     try {
-        const QString stored = SystemAbility::getLocalStorage<QString>(QStringLiteral("shell_input_device_id")).value_or(QString());
+        const QString stored =
+            SystemAbility::getLocalStorage<QString>(QStringLiteral("shell_input_device_id"))
+                .value_or(QString());
         if (stored.isEmpty() || !recorder.hasPermission())
             return std::nullopt;
         for (const AudioInputDevice &device : recorder.listInputDevices())
             if (device.id == stored)
                 return device;
-        LogUtils::w(QStringLiteral("[RecordService] 设置中保存的麦克风 id 不在当前列表，使用系统默认: ") + stored);
+        LogUtils::w(
+            QStringLiteral("[RecordService] 设置中保存的麦克风 id 不在当前列表，使用系统默认: ") +
+            stored);
     } catch (const std::exception &e) {
         LogUtils::w(QStringLiteral("[RecordService] 读取/匹配麦克风设备失败，使用系统默认: %1\n%2")
-                        .arg(QString::fromLocal8Bit(e.what()), QStringLiteral("RecordService::chooseDevice")));
+                        .arg(QString::fromLocal8Bit(e.what()),
+                             QStringLiteral("RecordService::chooseDevice")));
     }
     return std::nullopt;
 }

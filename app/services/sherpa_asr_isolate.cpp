@@ -30,15 +30,17 @@ void logAt(const QString &level, const QString &text) {
 } // namespace
 
 SherpaAsrIsolate::SherpaAsrIsolate(QObject *parent, SherpaAsrIsolateOptions options)
-    : QObject(parent), options_(std::move(options)) {
+    : QObject(parent)
+    , options_(std::move(options)) {
     qRegisterMetaType<SherpaAsrEvent>();
     if (options_.program.isEmpty())
         options_.program = workerProgram();
     startTimer_ = new ClockTimer(this);
     startTimer_->setSingleShot(true);
     connect(startTimer_, &ClockTimer::timeout, this, [this] {
-        failStart(initError(QStringLiteral("the recogniser worker did not report ready within %1 ms")
-                                .arg(options_.startTimeoutMs)));
+        failStart(
+            initError(QStringLiteral("the recogniser worker did not report ready within %1 ms")
+                          .arg(options_.startTimeoutMs)));
     });
     stopTimer_ = new ClockTimer(this);
     stopTimer_->setSingleShot(true);
@@ -61,7 +63,8 @@ QString SherpaAsrIsolate::workerProgram() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void *>(&SherpaAsrIsolate::workerProgram), &info) && info.dli_fname)
         folders << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-    folders << QCoreApplication::applicationDirPath() << QCoreApplication::applicationDirPath() + "/data";
+    folders << QCoreApplication::applicationDirPath()
+            << QCoreApplication::applicationDirPath() + "/data";
     for (const QString &folder : folders) {
         const QString candidate = QDir(folder).filePath(QStringLiteral("norva_asr_worker"));
         if (QFileInfo(candidate).isExecutable())
@@ -70,9 +73,13 @@ QString SherpaAsrIsolate::workerProgram() {
     return QDir(folders.first()).filePath(QStringLiteral("norva_asr_worker"));
 }
 
-void SherpaAsrIsolate::setWorkerProgram(const QString &path) { configuredWorkerProgram() = path; }
+void SherpaAsrIsolate::setWorkerProgram(const QString &path) {
+    configuredWorkerProgram() = path;
+}
 
-qint64 SherpaAsrIsolate::workerProcessId() const { return worker_ ? worker_->processId() : 0; }
+qint64 SherpaAsrIsolate::workerProcessId() const {
+    return worker_ ? worker_->processId() : 0;
+}
 
 QString SherpaAsrIsolate::initError(const QString &error) const {
     return QStringLiteral("phase=init; error=%1; stack=SherpaAsrIsolate::start; config=%2")
@@ -82,7 +89,8 @@ QString SherpaAsrIsolate::initError(const QString &error) const {
 Future<Unit> SherpaAsrIsolate::start(const QJsonObject &config) {
     Future<Unit> started;
     if (worker_ || readyWaiter_) {
-        started.complete(fail(QStringLiteral("phase=init; error=this recogniser worker was already started")));
+        started.complete(
+            fail(QStringLiteral("phase=init; error=this recogniser worker was already started")));
         return started;
     }
     config_ = config.toVariantMap();
@@ -111,8 +119,10 @@ Future<Unit> SherpaAsrIsolate::start(const QJsonObject &config) {
 }
 
 void SherpaAsrIsolate::failStart(const QString &error) {
-    if (readyWaiter_ && !readyWaiter_->isFinished())
-        readyWaiter_->complete(fail(error));
+    if (!readyWaiter_ || readyWaiter_->isFinished())
+        return;
+    LogUtils::e(QStringLiteral("[sherpa_asr] start failed: ") + error);
+    readyWaiter_->complete(fail(error));
 }
 
 void SherpaAsrIsolate::post(const QVariantList &message) {
@@ -169,7 +179,8 @@ void SherpaAsrIsolate::handle(const QVariant &message) {
             readyWaiter_->complete(Unit{});
     } else if (tag == QLatin1String("partial") || tag == QLatin1String("endpoint")) {
         if (eventsOpen_)
-            emit asrEvent({tag == QLatin1String("partial") ? SherpaAsrEventKind::partial : SherpaAsrEventKind::endpoint,
+            emit asrEvent({tag == QLatin1String("partial") ? SherpaAsrEventKind::partial
+                                                           : SherpaAsrEventKind::endpoint,
                            list.value(1).toString()});
     } else if (tag == QLatin1String("error")) {
         const QString text = list.size() < 2 ? QStringLiteral("unknown") : list.at(1).toString();
@@ -186,9 +197,10 @@ void SherpaAsrIsolate::handle(const QVariant &message) {
 
 void SherpaAsrIsolate::onFinished(int exitCode, QProcess::ExitStatus status) {
     onOutput();
-    const QString how = status == QProcess::CrashExit
-                            ? QStringLiteral("the recogniser worker crashed")
-                            : QStringLiteral("the recogniser worker ended with exit code %1").arg(exitCode);
+    const QString how =
+        status == QProcess::CrashExit
+            ? QStringLiteral("the recogniser worker crashed")
+            : QStringLiteral("the recogniser worker ended with exit code %1").arg(exitCode);
     if (stopping_) {
         finishStop();
         return;

@@ -39,7 +39,8 @@ public:
     Future<Unit> start(const QJsonObject &config);
     // Sends one chunk of 16 kHz mono 16-bit PCM; dropped while the worker's address is unknown.
     void sendPcm(const QByteArray &bytes);
-    // Ends the worker: "close", at most stopWaitMs for its "closed", then it is killed. Never fails.
+    // Ends the worker: "close", at most stopWaitMs for its "closed", then it is killed. Never
+    // fails.
     Future<Unit> stop();
 
     bool eventsOpen() const { return eventsOpen_; }

@@ -47,8 +47,9 @@ Result<SherpaRecognizerSettings> SherpaRecognizerSettings::fromJson(const QJsonO
             });
             auto single = [&](const QString &key, QString &target) {
                 nested(m, key, [&](const QJsonObject &t) {
-                    return readNested(t, QStringLiteral("model.") + key,
-                                      [&](JsonReader &x) { target = x.text(QStringLiteral("model")); });
+                    return readNested(t, QStringLiteral("model.") + key, [&](JsonReader &x) {
+                        target = x.text(QStringLiteral("model"));
+                    });
                 });
             };
             single(QStringLiteral("zipformer2Ctc"), s.zipformer2CtcModel);
@@ -66,9 +67,12 @@ Result<SherpaRecognizerSettings> SherpaRecognizerSettings::fromJson(const QJsonO
     s.decodingMethod = r.text(QStringLiteral("decodingMethod"), s.decodingMethod);
     s.maxActivePaths = int(r.integer(QStringLiteral("maxActivePaths"), s.maxActivePaths));
     s.enableEndpoint = r.boolean(QStringLiteral("enableEndpoint"), s.enableEndpoint);
-    s.rule1MinTrailingSilence = r.real(QStringLiteral("rule1MinTrailingSilence"), s.rule1MinTrailingSilence);
-    s.rule2MinTrailingSilence = r.real(QStringLiteral("rule2MinTrailingSilence"), s.rule2MinTrailingSilence);
-    s.rule3MinUtteranceLength = r.real(QStringLiteral("rule3MinUtteranceLength"), s.rule3MinUtteranceLength);
+    s.rule1MinTrailingSilence =
+        r.real(QStringLiteral("rule1MinTrailingSilence"), s.rule1MinTrailingSilence);
+    s.rule2MinTrailingSilence =
+        r.real(QStringLiteral("rule2MinTrailingSilence"), s.rule2MinTrailingSilence);
+    s.rule3MinUtteranceLength =
+        r.real(QStringLiteral("rule3MinUtteranceLength"), s.rule3MinUtteranceLength);
     s.hotwordsFile = r.text(QStringLiteral("hotwordsFile"));
     s.hotwordsScore = r.real(QStringLiteral("hotwordsScore"), s.hotwordsScore);
     nested(r, QStringLiteral("ctcFstDecoderConfig"), [&](const QJsonObject &o) {
@@ -120,10 +124,12 @@ QJsonObject SherpaRecognizerSettings::toJson() const {
         {"rule3MinUtteranceLength", rule3MinUtteranceLength},
         {"hotwordsFile", hotwordsFile},
         {"hotwordsScore", hotwordsScore},
-        {"ctcFstDecoderConfig", QJsonObject{{"graph", ctcFstGraph}, {"maxActive", ctcFstMaxActive}}},
+        {"ctcFstDecoderConfig",
+         QJsonObject{{"graph", ctcFstGraph}, {"maxActive", ctcFstMaxActive}}},
         {"ruleFsts", ruleFsts},
         {"ruleFars", ruleFars},
         {"blankPenalty", blankPenalty},
-        {"hr", QJsonObject{{"dictDir", hrDictDir}, {"lexicon", hrLexicon}, {"ruleFsts", hrRuleFsts}}},
+        {"hr",
+         QJsonObject{{"dictDir", hrDictDir}, {"lexicon", hrLexicon}, {"ruleFsts", hrRuleFsts}}},
     };
 }

@@ -13,12 +13,16 @@
 #include <memory>
 
 namespace {
-const QString kModelFolder = QStringLiteral("assets/icefall-asr-zipformer-streaming-wenetspeech-20230615");
+const QString kModelFolder =
+    QStringLiteral("assets/icefall-asr-zipformer-streaming-wenetspeech-20230615");
 }
 
-const QString SherpaModelAssets::encoder = kModelFolder + "/exp/encoder-epoch-12-avg-4-chunk-16-left-128.int8.onnx";
-const QString SherpaModelAssets::decoder = kModelFolder + "/exp/decoder-epoch-12-avg-4-chunk-16-left-128.onnx";
-const QString SherpaModelAssets::joiner = kModelFolder + "/exp/joiner-epoch-12-avg-4-chunk-16-left-128.onnx";
+const QString SherpaModelAssets::encoder =
+    kModelFolder + "/exp/encoder-epoch-12-avg-4-chunk-16-left-128.int8.onnx";
+const QString SherpaModelAssets::decoder =
+    kModelFolder + "/exp/decoder-epoch-12-avg-4-chunk-16-left-128.onnx";
+const QString SherpaModelAssets::joiner =
+    kModelFolder + "/exp/joiner-epoch-12-avg-4-chunk-16-left-128.onnx";
 const QString SherpaModelAssets::tokens = kModelFolder + "/data/lang_char/tokens.txt";
 
 SherpaService &SherpaService::instance() {
@@ -38,27 +42,31 @@ Future<QString> SherpaService::init() {
     Future<QString> done = *init_;
     auto *probe = new QProcess(this);
     const QString program = SherpaAsrIsolate::workerProgram();
-    connect(probe, &QProcess::errorOccurred, this, [probe, done, program](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        const QString why = QStringLiteral("the recogniser worker \"%1\" cannot be run: %2").arg(program, probe->errorString());
-        LogUtils::e(QStringLiteral("[SherpaService] ") + why);
-        done.complete(fail(why));
-        probe->deleteLater();
-    });
-    connect(probe, &QProcess::finished, this, [probe, done](int exitCode, QProcess::ExitStatus status) {
-        const QString version = QString::fromUtf8(probe->readAllStandardOutput()).trimmed();
-        probe->deleteLater();
-        if (status != QProcess::NormalExit || exitCode != 0 || version.isEmpty()) {
-            const QString why = QStringLiteral("the speech library could not be loaded by the recogniser worker (exit code %1)")
-                                    .arg(exitCode);
-            LogUtils::e(QStringLiteral("[SherpaService] ") + why);
-            done.complete(fail(why));
-            return;
-        }
-        LogUtils::i(QStringLiteral("[SherpaService] speech library %1").arg(version));
-        done.complete(version);
-    });
+    connect(probe, &QProcess::errorOccurred, this,
+            [probe, done, program](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return;
+                const QString why = QStringLiteral("the recogniser worker \"%1\" cannot be run: %2")
+                                        .arg(program, probe->errorString());
+                LogUtils::e(QStringLiteral("[SherpaService] ") + why);
+                done.complete(fail(why));
+                probe->deleteLater();
+            });
+    connect(probe, &QProcess::finished, this,
+            [probe, done](int exitCode, QProcess::ExitStatus status) {
+                const QString version = QString::fromUtf8(probe->readAllStandardOutput()).trimmed();
+                probe->deleteLater();
+                if (status != QProcess::NormalExit || exitCode != 0 || version.isEmpty()) {
+                    const QString why = QStringLiteral("the speech library could not be loaded by "
+                                                       "the recogniser worker (exit code %1)")
+                                            .arg(exitCode);
+                    LogUtils::e(QStringLiteral("[SherpaService] ") + why);
+                    done.complete(fail(why));
+                    return;
+                }
+                LogUtils::i(QStringLiteral("[SherpaService] speech library %1").arg(version));
+                done.complete(version);
+            });
     probe->start(program, {QStringLiteral("--version")});
     return done;
 }

@@ -42,8 +42,6 @@ protected:
     virtual bool AfterCreate();
     virtual void BeforeDestroy();
 
-    QWidget *GetHandle() const { return window_; }
-
 private:
     void OnDestroyed();
 

@@ -154,9 +154,8 @@ void StandinApiServer::installAccountRoutes() {
                       QStringLiteral("7400000000000000001")}}}});
         });
     addRoute(QStringLiteral("/api/ajax/getAccessToken"), Method::Get, Access::SignedIn,
-             [](StandinCall &) {
-                 return ok(QJsonObject{
-                     {QStringLiteral("accessToken"), QStringLiteral("pat_standin_bot_token")}});
+             [this](StandinCall &) {
+                 return ok(QJsonObject{{QStringLiteral("accessToken"), botToken_}});
              });
     addRoute(QStringLiteral("/api/index/index"), Method::Get, Access::Public,
              [this](StandinCall &) {

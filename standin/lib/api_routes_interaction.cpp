@@ -17,10 +17,9 @@ QHttpServerResponse badParameter(const QString &key) {
 
 QJsonObject categoryOf(StandinDb &db, qint64 id) {
     return db.selectOne(
-        QStringLiteral(
-            "SELECT CASE status WHEN 1 THEN '正常' ELSE '隐藏' END AS status_text, id, title,"
-            " description AS desc, weigh, 1 AS status, create_time, update_time, icon,"
-            " detail_icon, is_system, user_id FROM categories WHERE id = ?"),
+        QStringLiteral("SELECT '正常' AS status_text, id, title,"
+                       " description AS desc, weigh, 1 AS status, create_time, update_time, icon,"
+                       " detail_icon, is_system, user_id FROM categories WHERE id = ?"),
         {id});
 }
 

@@ -24,7 +24,8 @@ bool StandinRequestRecord::hasHeader(const QByteArray &name) const {
 }
 
 StandinApiServer::StandinApiServer(QObject *parent)
-    : QObject(parent) {}
+    : QObject(parent)
+    , tcp_(new QSslServer(&http_)) {}
 StandinApiServer::~StandinApiServer() = default;
 
 bool StandinApiServer::start(const Options &options, QString *error) {
@@ -35,6 +36,7 @@ bool StandinApiServer::start(const Options &options, QString *error) {
     if (!db_->open(error))
         return false;
     StandinSeed::seedIfEmpty(*db_);
+    botToken_ = options.botToken;
     if (!options.decipherKey.isEmpty())
         for (auto it = options.asrConfig.begin(); it != options.asrConfig.end(); ++it)
             asrConfig_.insert(it.key(), encipher(it.value().toString(), options.decipherKey));
@@ -42,12 +44,12 @@ bool StandinApiServer::start(const Options &options, QString *error) {
     installDialogueRoutes();
     installInteractionRoutes();
     installToolRoutes();
-    tcp_.setSslConfiguration(tls);
-    if (!tcp_.listen(QHostAddress::LocalHost, options.port)) {
-        *error = tcp_.errorString();
+    tcp_->setSslConfiguration(tls);
+    if (!tcp_->listen(QHostAddress::LocalHost, options.port)) {
+        *error = tcp_->errorString();
         return false;
     }
-    http_.bind(&tcp_);
+    http_.bind(tcp_);
     return true;
 }
 
@@ -60,7 +62,7 @@ QString StandinApiServer::encipher(const QString &text, const QString &key) {
 }
 
 quint16 StandinApiServer::port() const {
-    return tcp_.serverPort();
+    return tcp_->serverPort();
 }
 
 QString StandinApiServer::origin() const {
@@ -113,6 +115,13 @@ void StandinApiServer::injectFault(const QString &path, const StandinFault &faul
     faults_.insert(path, fault);
 }
 
+bool StandinApiServer::tokenValid(const QByteArray &token) const {
+    return !token.isEmpty() &&
+           db_->scalar(
+               QStringLiteral("SELECT COUNT(*) FROM tokens WHERE token = ? AND replaced = 0"),
+               {QString::fromUtf8(token)}) == 1;
+}
+
 void StandinApiServer::signInElsewhere(qint64 userId) {
     db_->exec(QStringLiteral("UPDATE tokens SET replaced = 1 WHERE user_id = ?"), {userId});
 }
@@ -151,6 +160,8 @@ QHttpServerResponse StandinApiServer::dispatch(const QHttpServerRequest &request
         if (fault != faults_.end()) {
             QHttpServerResponse response(fault->contentType, fault->body,
                                          QHttpServerResponse::StatusCode(fault->status));
+            for (const auto &header : std::as_const(fault->headers))
+                response.setHeader(header.first, header.second);
             faults_.erase(fault);
             return response;
         }

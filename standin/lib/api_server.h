@@ -37,6 +37,7 @@ struct StandinFault {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers;
 };
 
 // The service API over HTTPS: every endpoint the program calls, with the reply envelope
@@ -54,11 +55,17 @@ public:
         // way the program deciphers it (keys apiKey, apiSecret, url, host, appid); none when empty.
         QJsonObject asrConfig;
         QString decipherKey;
+        // What "/api/ajax/getAccessToken" hands out as the chat bot's bearer token.
+        QString botToken = QStringLiteral("pat_standin_bot_token");
     };
 
     // Base64 of the UTF-8 text XOR-ed with the key's bytes, cycling.
     static QString encipher(const QString &text, const QString &key);
     QByteArray installer() const { return installer_; }
+    QString botToken() const { return botToken_; }
+    // True for a token of a current sign-in (not replaced by a sign-in elsewhere); the event
+    // streams on this server check their "token" header with it.
+    bool tokenValid(const QByteArray &token) const;
 
     explicit StandinApiServer(QObject *parent = nullptr);
     ~StandinApiServer() override;
@@ -93,14 +100,15 @@ private:
     void installInteractionRoutes();
     void installToolRoutes();
 
-    QSslServer tcp_;
     QHttpServer http_;
+    QSslServer *tcp_; // owned by http_ once bound
     std::unique_ptr<StandinDb> db_;
     mutable QMutex mutex_;
     QList<StandinRequestRecord> requests_;
     QHash<QString, StandinFault> faults_;
     QByteArray installer_;
     QJsonObject asrConfig_;
+    QString botToken_;
 };
 
 // Parameter reading shared by the route files. Integers accept a JSON number or a decimal text

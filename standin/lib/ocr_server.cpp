@@ -9,7 +9,8 @@
 #include <QJsonObject>
 
 StandinOcrServer::StandinOcrServer(QObject *parent)
-    : QObject(parent) {}
+    : QObject(parent)
+    , tcp_(new QSslServer(&http_)) {}
 
 bool StandinOcrServer::start(const Options &options, QString *error) {
     options_ = options;
@@ -18,12 +19,12 @@ bool StandinOcrServer::start(const Options &options, QString *error) {
         return false;
     http_.route(QStringLiteral("/appapi/ocr/upload"), QHttpServerRequest::Method::Post,
                 [this](const QHttpServerRequest &request) { return upload(request); });
-    tcp_.setSslConfiguration(tls);
-    if (!tcp_.listen(QHostAddress::LocalHost, options.port)) {
-        *error = tcp_.errorString();
+    tcp_->setSslConfiguration(tls);
+    if (!tcp_->listen(QHostAddress::LocalHost, options.port)) {
+        *error = tcp_->errorString();
         return false;
     }
-    http_.bind(&tcp_);
+    http_.bind(tcp_);
     return true;
 }
 

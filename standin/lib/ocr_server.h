@@ -17,7 +17,7 @@ public:
 
     explicit StandinOcrServer(QObject *parent = nullptr);
     bool start(const Options &options, QString *error);
-    quint16 port() const { return tcp_.serverPort(); }
+    quint16 port() const { return tcp_->serverPort(); }
     QString uploadUrl() const;
 
     // The sign the service expects: Base64 of the hex MD5 of app id + time stamp.
@@ -27,6 +27,6 @@ private:
     QHttpServerResponse upload(const QHttpServerRequest &request) const;
 
     Options options_;
-    QSslServer tcp_;
     QHttpServer http_;
+    QSslServer *tcp_; // owned by http_ once bound
 };

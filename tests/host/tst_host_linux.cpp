@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <xcb/xcb.h>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -73,6 +75,76 @@ QString command(const ProgramFolder &folder, const QByteArray &text) {
         return QStringLiteral("no answer");
     return QString::fromUtf8(socket.readLine()).trimmed();
 }
+
+// The host's top-level X window, found by its title among the root window's children.
+class X11Session {
+public:
+    X11Session()
+        : connection_(xcb_connect(nullptr, nullptr)) {}
+    ~X11Session() { xcb_disconnect(connection_); }
+
+    xcb_window_t findWindow(const QByteArray &title) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root), nullptr);
+        xcb_window_t found = XCB_WINDOW_NONE;
+        for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
+            const xcb_window_t window = xcb_query_tree_children(tree)[i];
+            if (property(window, XCB_ATOM_WM_NAME) == title && isMapped(window))
+                found = window;
+        }
+        free(tree);
+        return found;
+    }
+
+    QByteArray textProperty(xcb_window_t window, const char *name) {
+        return property(window, atom(name));
+    }
+
+    // Asks the window to close, as a window manager's close button does.
+    void requestClose(xcb_window_t window) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char *>(&event));
+        xcb_flush(connection_);
+    }
+
+private:
+    QByteArray property(xcb_window_t window, xcb_atom_t name) {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+            nullptr);
+        QByteArray value;
+        if (reply)
+            value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
+        free(reply);
+        return value;
+    }
+    bool isMapped(xcb_window_t window) {
+        xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
+            connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        const bool mapped = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(reply);
+        return mapped;
+    }
+    xcb_atom_t atom(const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, strlen(name), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+        free(reply);
+        return value;
+    }
+
+    xcb_connection_t *connection_;
+};
 
 bool finished(QProcess &process) {
     return process.waitForFinished(kDeadlineMs) && process.exitStatus() == QProcess::NormalExit;
@@ -246,6 +318,22 @@ private slots:
         QCOMPARE(process.state(), QProcess::Running);
         process.kill();
         process.waitForFinished(kDeadlineMs);
+    }
+
+    // The real application library: its view's first frame shows the window, and closing the
+    // window ends the program normally.
+    void applicationLibraryShowsWindow() {
+        ProgramFolder folder(qEnvironmentVariable("NORVA_APP_LIBRARY"));
+        QProcess process;
+        start(process, folder);
+        X11Session x11;
+        QTRY_VERIFY_WITH_TIMEOUT(x11.findWindow("norva_desk") != XCB_WINDOW_NONE, kDeadlineMs);
+        const xcb_window_t window = x11.findWindow("norva_desk");
+        // The caption follows the system palette, light by default.
+        QCOMPARE(x11.textProperty(window, "_GTK_THEME_VARIANT"), QByteArray("light"));
+        x11.requestClose(window);
+        QVERIFY(finished(process));
+        QCOMPARE(process.exitCode(), 0);
     }
 
     void secondInstanceRaisesFirst() {

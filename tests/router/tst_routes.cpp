@@ -163,6 +163,33 @@ private Q_SLOTS:
         QCOMPARE(navigatorKey.currentContext()->objectName(), QStringLiteral("emptyRouteBox"));
     }
 
+    void interactionBoardNeedsItsExtra_data() {
+        QTest::addColumn<QVariant>("extra");
+        QTest::addColumn<bool>("opens");
+        EntertainmentBoardRouteExtra extra;
+        extra.contentId = 7;
+        extra.content.id = 7;
+        extra.content.content = QStringLiteral("欢迎来到直播间");
+        QTest::newRow("extra") << QVariant::fromValue(extra) << true;
+        QTest::newRow("none") << QVariant() << false;
+        QTest::newRow("other-kind") << QVariant(QStringLiteral("7")) << false;
+    }
+    void interactionBoardNeedsItsExtra() {
+        QFETCH(QVariant, extra);
+        QFETCH(bool, opens);
+        signIn();
+        buildRoot();
+        appRouter().push("/entertainment-board", extra);
+        auto *page = qobject_cast<PlaceholderPage *>(navigatorKey.currentContext());
+        QCOMPARE(page != nullptr, opens);
+        const auto read = EntertainmentBoardRouteExtra::fromState(*appRouter().currentState());
+        QCOMPARE(read.has_value(), opens);
+        if (opens) {
+            QCOMPARE(read->content.content, QStringLiteral("欢迎来到直播间"));
+            QCOMPARE(read->type, 2);
+        }
+    }
+
     void innerScreensShareOneFrame() {
         signIn();
         buildRoot();
@@ -171,6 +198,8 @@ private Q_SLOTS:
         drainEvents();
         QCOMPARE(window_->findChild<QWidget *>("shellFrame"), frame);
         QCOMPARE(appRouter().currentPath(), QStringLiteral("/sensitive"));
+        QVERIFY(innerPage());
+        QCOMPARE(navigatorKey.currentState()->depth(), 1);
     }
 };
 

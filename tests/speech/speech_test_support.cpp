@@ -10,11 +10,17 @@
 
 namespace SpeechTest {
 
-QString workerProgram() { return qEnvironmentVariable("NORVA_ASR_WORKER"); }
+QString workerProgram() {
+    return qEnvironmentVariable("NORVA_ASR_WORKER");
+}
 
-QString tinyModelDir(const QString &kind) { return QDir(qEnvironmentVariable("NORVA_TINY_MODELS")).filePath(kind); }
+QString tinyModelDir(const QString &kind) {
+    return QDir(qEnvironmentVariable("NORVA_TINY_MODELS")).filePath(kind);
+}
 
-QString tinyTokens() { return qEnvironmentVariable("NORVA_TINY_TOKENS"); }
+QString tinyTokens() {
+    return qEnvironmentVariable("NORVA_TINY_TOKENS");
+}
 
 QJsonObject configFor(const QString &folder) {
     SherpaRecognizerSettings s;
@@ -26,21 +32,25 @@ QJsonObject configFor(const QString &folder) {
     return s.toJson();
 }
 
-QJsonObject tinyConfig(const QString &kind) { return configFor(tinyModelDir(kind)); }
+QJsonObject tinyConfig(const QString &kind) {
+    return configFor(tinyModelDir(kind));
+}
 
 namespace {
 QByteArray samples(int milliseconds, const std::function<double(int)> &value) {
     const int count = milliseconds * 16;
     QByteArray pcm(count * 2, Qt::Uninitialized);
     for (int i = 0; i < count; ++i)
-        qToLittleEndian<qint16>(qint16(std::lround(std::clamp(value(i), -1.0, 32767.0 / 32768) * 32768)),
-                                pcm.data() + 2 * i);
+        qToLittleEndian<qint16>(
+            qint16(std::lround(std::clamp(value(i), -1.0, 32767.0 / 32768) * 32768)),
+            pcm.data() + 2 * i);
     return pcm;
 }
 } // namespace
 
 QByteArray tone(int milliseconds, double amplitude, double hertz) {
-    return samples(milliseconds, [&](int i) { return amplitude * std::sin(2 * M_PI * hertz * i / 16000.0); });
+    return samples(milliseconds,
+                   [&](int i) { return amplitude * std::sin(2 * M_PI * hertz * i / 16000.0); });
 }
 
 QByteArray silence(int milliseconds) {

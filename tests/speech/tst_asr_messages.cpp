@@ -12,8 +12,10 @@ private slots:
         QTest::addColumn<QList<float>>("expected");
         QTest::newRow("empty") << QByteArray() << QList<float>{};
         QTest::newRow("one-byte-is-no-sample") << QByteArray("\x01", 1) << QList<float>{};
-        QTest::newRow("little-endian") << QByteArray("\x00\x40\x00\xc0", 4) << QList<float>{0.5f, -0.5f};
-        QTest::newRow("extremes") << QByteArray("\xff\x7f\x00\x80", 4) << QList<float>{32767 / 32768.0f, -1.0f};
+        QTest::newRow("little-endian")
+            << QByteArray("\x00\x40\x00\xc0", 4) << QList<float>{0.5f, -0.5f};
+        QTest::newRow("extremes") << QByteArray("\xff\x7f\x00\x80", 4)
+                                  << QList<float>{32767 / 32768.0f, -1.0f};
         QTest::newRow("odd-tail-dropped") << QByteArray("\x00\x40\x05", 3) << QList<float>{0.5f};
     }
     void samplesFromPcm() {
@@ -41,7 +43,8 @@ private slots:
     void framesSurviveAnySplit() {
         const QVariantList first{QStringLiteral("pcm"), QByteArray(1000, 'x')};
         const QVariantList second{QStringLiteral("partial"), QStringLiteral("今天")};
-        const QByteArray stream = SherpaAsrMessages::encode(first) + SherpaAsrMessages::encode(second);
+        const QByteArray stream =
+            SherpaAsrMessages::encode(first) + SherpaAsrMessages::encode(second);
         for (int piece : {1, 3, 7, 1000}) {
             SherpaAsrMessages::Reader reader;
             QVariantList got;

@@ -73,7 +73,8 @@ private slots:
             if (i > 0)
                 QVERIFY(partials[i].size() > partials[i - 1].size());
         }
-        QVERIFY2(partials.last().size() >= 8 && partials.last().size() <= 12, qPrintable(partials.last()));
+        QVERIFY2(partials.last().size() >= 8 && partials.last().size() <= 12,
+                 qPrintable(partials.last()));
         QCOMPARE(texts(events, SherpaAsrEventKind::endpoint), QStringList{partials.last()});
         QCOMPARE(errors.count(), 0);
 
@@ -87,16 +88,36 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("missing-file") << "none" << "remove-joiner" << "joiner file";
-        QTest::newRow("empty-file") << "none" << "empty-decoder" << "is empty";
-        QTest::newRow("truncated-onnx") << "none" << "truncate-encoder" << "not a complete ONNX file";
-        QTest::newRow("garbage-onnx") << "none" << "garbage-encoder" << "not a complete ONNX file";
-        QTest::newRow("missing-metadata-key") << "missing-meta" << "" << "lacks the metadata \"left_context_len\"";
-        QTest::newRow("wrong-layer-count") << "layer-count" << "" << "2 layers need 15";
-        QTest::newRow("garbage-tokens") << "garbage-tokens" << "" << "is not \"symbol id\"";
-        QTest::newRow("tokens-short-of-vocabulary") << "short-tokens" << "" << "has no token";
-        QTest::newRow("unknown-model-type") << "none" << "model-type" << "model type \"lstm\" is not supported";
-        QTest::newRow("config-of-wrong-type") << "none" << "threads-as-text" << "model.numThreads";
+        QTest::newRow("missing-file") << "none"
+                                      << "remove-joiner"
+                                      << "joiner file";
+        QTest::newRow("empty-file") << "none"
+                                    << "empty-decoder"
+                                    << "is empty";
+        QTest::newRow("truncated-onnx") << "none"
+                                        << "truncate-encoder"
+                                        << "not a complete ONNX file";
+        QTest::newRow("garbage-onnx") << "none"
+                                      << "garbage-encoder"
+                                      << "not a complete ONNX file";
+        QTest::newRow("missing-metadata-key") << "missing-meta"
+                                              << ""
+                                              << "lacks the metadata \"left_context_len\"";
+        QTest::newRow("wrong-layer-count") << "layer-count"
+                                           << ""
+                                           << "2 layers need 15";
+        QTest::newRow("garbage-tokens") << "garbage-tokens"
+                                        << ""
+                                        << "is not \"symbol id\"";
+        QTest::newRow("tokens-short-of-vocabulary") << "short-tokens"
+                                                    << ""
+                                                    << "has no token";
+        QTest::newRow("unknown-model-type") << "none"
+                                            << "model-type"
+                                            << "model type \"lstm\" is not supported";
+        QTest::newRow("config-of-wrong-type") << "none"
+                                              << "threads-as-text"
+                                              << "model.numThreads";
     }
     void badModelSetsFailTheStart() {
         QFETCH(QString, kind);
@@ -151,7 +172,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("crash") << QByteArray("kill -SEGV $$") << "the recogniser worker crashed";
         QTest::newRow("exit") << QByteArray("exit 255") << "ended with exit code 255";
-        QTest::newRow("error-without-text") << QByteArray("cat \"$0.frames\"; exec sleep 600") << "unknown";
+        QTest::newRow("error-without-text")
+            << QByteArray("cat \"$0.frames\"; exec sleep 600") << "unknown";
     }
     void workerFailuresFailTheStart() {
         QFETCH(QByteArray, body);
@@ -188,7 +210,8 @@ private slots:
         clock.clock().advance(1);
         const auto result = waitFor(started);
         QVERIFY(!result.ok());
-        QVERIFY2(result.error().contains("did not report ready within 30000 ms"), qPrintable(result.error()));
+        QVERIFY2(result.error().contains("did not report ready within 30000 ms"),
+                 qPrintable(result.error()));
         QCOMPARE(asr.workerProcessId(), 0);
     }
 
@@ -208,6 +231,49 @@ private slots:
         QTRY_VERIFY(::kill(pid_t(pid), 0) != 0);
     }
 
+    void workerThatIgnoresCloseIsKilledAfterEightSeconds() {
+        ManualClockScope clock;
+        QTemporaryDir dir;
+        const QString program = script(dir, "deaf", "cat \"$0.frames\"; exec sleep 600");
+        QFile frames(program + ".frames");
+        QVERIFY(frames.open(QIODevice::WriteOnly));
+        frames.write(SherpaAsrMessages::encode(QStringLiteral("sherpa_asr:1")) +
+                     SherpaAsrMessages::encode(QVariantList{QStringLiteral("ready")}));
+        frames.close();
+        SherpaAsrIsolate asr(nullptr, options(program));
+        auto started = asr.start(tinyConfig());
+        QVERIFY(waitFor(started).ok());
+        const qint64 pid = asr.workerProcessId();
+        auto stopped = asr.stop();
+        clock.clock().advance(7999);
+        drainEvents();
+        QVERIFY(!stopped.isFinished());
+        clock.clock().advance(1);
+        QVERIFY(waitFor(stopped).ok());
+        QTRY_VERIFY(::kill(pid_t(pid), 0) != 0);
+    }
+
+    // Files that pass every check can still make the library fail inside: an encoder whose
+    // output has the wrong rank makes decoding throw through the C interface. The failure is an
+    // error event and the worker goes on with the next chunk.
+    void libraryFailureWhileDecodingIsReported() {
+        SherpaAsrIsolate asr(nullptr, options());
+        auto started = asr.start(tinyConfig("flat-output"));
+        QVERIFY(waitFor(started).ok());
+        QSignalSpy errors(&asr, &SherpaAsrIsolate::asrError);
+        feed(asr, tone(1000));
+        QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 2, 10000);
+        const QString error = errors.at(0).at(0).toString();
+        QVERIFY2(error.startsWith(
+                     "phase=decode; pcm_bytes=3200; error=SherpaOnnxDecodeOnlineStream failed: "),
+                 qPrintable(error));
+        // The library's state is damaged by then and it may go on to crash the worker; either
+        // way every failure arrives as a decode error and the program carries on.
+        for (const auto &arguments : errors)
+            QVERIFY(arguments.at(0).toString().startsWith("phase=decode; pcm_bytes="));
+        QVERIFY(waitFor(asr.stop()).ok());
+    }
+
     void crashAfterReadyIsAnErrorEvent() {
         SherpaAsrIsolate asr(nullptr, options());
         QVERIFY(waitFor(asr.start(tinyConfig())).ok());
@@ -216,7 +282,8 @@ private slots:
         ::kill(pid_t(asr.workerProcessId()), SIGSEGV);
         QVERIFY(errors.wait(10000));
         const QString error = errors.at(0).at(0).toString();
-        QVERIFY2(error.startsWith("phase=decode; pcm_bytes=") && error.contains("crashed"), qPrintable(error));
+        QVERIFY2(error.startsWith("phase=decode; pcm_bytes=") && error.contains("crashed"),
+                 qPrintable(error));
         asr.sendPcm(silence(100)); // dropped: the worker is gone
         QVERIFY(waitFor(asr.stop()).ok());
     }
@@ -246,8 +313,10 @@ private slots:
         SherpaAsrIsolate asr(nullptr, options());
         const auto result = waitFor(asr.start(config));
         QVERIFY(!result.ok());
-        const QString full = QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact));
-        QVERIFY2(result.error().endsWith(QStringLiteral("...[truncated:%1]").arg(full.size())), qPrintable(result.error().right(80)));
+        const QString full =
+            QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact));
+        QVERIFY2(result.error().endsWith(QStringLiteral("...[truncated:%1]").arg(full.size())),
+                 qPrintable(result.error().right(80)));
     }
 
     void workerAnswersOnlyTheMessagesItKnows() {

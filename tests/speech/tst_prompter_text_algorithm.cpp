@@ -11,7 +11,9 @@ namespace {
 // the yardstick for the indexed matcher.
 class ReferenceMatcher {
 public:
-    ReferenceMatcher(QString script, int window) : script_(std::move(script)), n_(window) {}
+    ReferenceMatcher(QString script, int window)
+        : script_(std::move(script))
+        , n_(window) {}
     int position = 0;
     int lookAhead = 0;
 
@@ -109,8 +111,9 @@ private:
     QString previous_;
 };
 
-const QString kScript = QStringLiteral("今天，我们来聊一聊直播的技巧。首先要准备好稿子，然后练习语速和停顿，"
-                                       "最后记得和观众互动。");
+const QString kScript =
+    QStringLiteral("今天，我们来聊一聊直播的技巧。首先要准备好稿子，然后练习语速和停顿，"
+                   "最后记得和观众互动。");
 
 } // namespace
 
@@ -122,12 +125,18 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("expected");
-        QTest::newRow("equal") << "直播" << "直播" << 100;
-        QTest::newRow("nothing-in-common") << "直播" << "稿子" << 0;
-        QTest::newRow("one-of-four-differs") << "今天我们" << "今天你们" << 75;
-        QTest::newRow("shorter-inside-longer") << "准备好稿子然后" << "稿子" << 100;
-        QTest::newRow("half-rounds-away-from-zero") << "甲乙丙丁" << "甲乙戊己" << 50;
-        QTest::newRow("both-empty") << "" << "" << 0;
+        QTest::newRow("equal") << "直播"
+                               << "直播" << 100;
+        QTest::newRow("nothing-in-common") << "直播"
+                                           << "稿子" << 0;
+        QTest::newRow("one-of-four-differs") << "今天我们"
+                                             << "今天你们" << 75;
+        QTest::newRow("shorter-inside-longer") << "准备好稿子然后"
+                                               << "稿子" << 100;
+        QTest::newRow("half-rounds-away-from-zero") << "甲乙丙丁"
+                                                    << "甲乙戊己" << 50;
+        QTest::newRow("both-empty") << ""
+                                    << "" << 0;
     }
     void scores() {
         QFETCH(QString, a);
@@ -203,7 +212,8 @@ private slots:
     }
 
     void lookAheadMovesTheNextWindowNotThePosition() {
-        const QString script = QStringLiteral("甲乙丙丁子丑子丑子丑寅卯辰巳午未申酉戌亥天地玄黄宇宙洪荒日月盈昃辰宿列张");
+        const QString script = QStringLiteral(
+            "甲乙丙丁子丑子丑子丑寅卯辰巳午未申酉戌亥天地玄黄宇宙洪荒日月盈昃辰宿列张");
         PrompterTextAlgorithm m(script, 4);
         QCOMPARE(m.matchGroups("子丑子丑"), 0);
         QCOMPARE(m.lookAhead(), 7);
@@ -224,7 +234,8 @@ private slots:
     }
 
     void textOutsideTheCjkSetCountsInRawPositions() {
-        const QString script = QStringLiteral("Hello 大家好 2024 我们开始 live 今天的直播内容非常丰富精彩");
+        const QString script =
+            QStringLiteral("Hello 大家好 2024 我们开始 live 今天的直播内容非常丰富精彩");
         PrompterTextAlgorithm m(script, 6);
         // Window from 0: 「大家好我们开」; 「大家好」 ends at raw index 9.
         QCOMPARE(m.matchGroups("大家好"), 9);
@@ -259,7 +270,8 @@ private slots:
         QFETCH(int, window);
         QFETCH(quint32, seed);
         QRandomGenerator rng(seed);
-        const QString cjk = QStringLiteral("今天我们来聊直播技巧首先要准备稿子然后练习语速停顿最后观众互动。、");
+        const QString cjk =
+            QStringLiteral("今天我们来聊直播技巧首先要准备稿子然后练习语速停顿最后观众互动。、");
         const QStringList others = {" ", ",", "Hello world ", "2024", "!", "OK. ", "\n"};
         const bool latinHeavy = QTest::currentDataTag() == QByteArray("window-12-latin-heavy");
         for (int round = 0; round < 12; ++round) {
@@ -267,7 +279,8 @@ private slots:
             const int length = 200 + int(rng.bounded(400));
             while (script.size() < length) {
                 if (rng.bounded(latinHeavy ? 3 : 8) == 0)
-                    script += others[int(rng.bounded(others.size()))].repeated(latinHeavy ? 1 + int(rng.bounded(20)) : 1);
+                    script += others[int(rng.bounded(others.size()))].repeated(
+                        latinHeavy ? 1 + int(rng.bounded(20)) : 1);
                 else
                     script += cjk[int(rng.bounded(cjk.size()))];
             }

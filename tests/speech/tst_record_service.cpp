@@ -53,11 +53,13 @@ public:
         const QString socket = dir_.filePath("native");
         QFile script(dir_.filePath("default.pa"));
         script.open(QIODevice::WriteOnly);
-        script.write(QStringLiteral("load-module module-native-protocol-unix auth-anonymous=1 socket=%1\n"
-                                    "load-module module-sine-source source_name=tone rate=16000 frequency=440\n"
-                                    "set-default-source tone\n")
-                         .arg(socket)
-                         .toUtf8());
+        script.write(
+            QStringLiteral(
+                "load-module module-native-protocol-unix auth-anonymous=1 socket=%1\n"
+                "load-module module-sine-source source_name=tone rate=16000 frequency=440\n"
+                "set-default-source tone\n")
+                .arg(socket)
+                .toUtf8());
         script.close();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", dir_.path());
@@ -65,8 +67,9 @@ public:
         env.insert("PULSE_RUNTIME_PATH", dir_.filePath("run"));
         env.insert("PULSE_STATE_PATH", dir_.filePath("state"));
         server_.setProcessEnvironment(env);
-        server_.start("pulseaudio", {"-n", "-F", script.fileName(), "--daemonize=no", "--exit-idle-time=-1",
-                                     "--disable-shm=yes", "--log-target=stderr"});
+        server_.start("pulseaudio",
+                      {"-n", "-F", script.fileName(), "--daemonize=no", "--exit-idle-time=-1",
+                       "--disable-shm=yes", "--log-target=stderr"});
         if (!server_.waitForStarted())
             return false;
         qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
@@ -75,9 +78,7 @@ public:
             QTest::qWait(20);
         return QFile::exists(socket);
     }
-    int pactl(const QStringList &arguments) {
-        return QProcess::execute("pactl", arguments);
-    }
+    int pactl(const QStringList &arguments) { return QProcess::execute("pactl", arguments); }
     ~PulseServer() {
         server_.kill();
         server_.waitForFinished(5000);
@@ -101,7 +102,8 @@ double rms(const QByteArray &pcm) {
 int zeroCrossings(const QByteArray &pcm) {
     int crossings = 0;
     for (qsizetype i = 1; i < pcm.size() / 2; ++i)
-        if ((qFromLittleEndian<qint16>(pcm.constData() + 2 * i - 2) < 0) != (qFromLittleEndian<qint16>(pcm.constData() + 2 * i) < 0))
+        if ((qFromLittleEndian<qint16>(pcm.constData() + 2 * i - 2) < 0) !=
+            (qFromLittleEndian<qint16>(pcm.constData() + 2 * i) < 0))
             ++crossings;
     return crossings;
 }
@@ -193,7 +195,8 @@ private slots:
     void capturesRealAudioThroughPulseAudio() {
         RecordService::instance().setRecorderFactory([] { return new QtAudioRecorder; });
         const auto devices = RecordService::instance().listInputDevices();
-        QVERIFY2(std::any_of(devices.begin(), devices.end(), [](const AudioInputDevice &d) { return d.id == "tone"; }),
+        QVERIFY2(std::any_of(devices.begin(), devices.end(),
+                             [](const AudioInputDevice &d) { return d.id == "tone"; }),
                  "the virtual source is not listed");
 
         SherpaAsrIsolateOptions options;
@@ -202,7 +205,9 @@ private slots:
         QVERIFY(waitFor(asr.start(SpeechTest::tinyConfig())).ok());
         QSignalSpy events(&asr, &SherpaAsrIsolate::asrEvent);
 
-        QVERIFY(waitFor(SystemAbility::saveLocalStorage("shell_input_device_id", QStringLiteral("tone"))).ok());
+        QVERIFY(waitFor(SystemAbility::saveLocalStorage("shell_input_device_id",
+                                                        QStringLiteral("tone")))
+                    .ok());
         RecordStream *stream = waitFor(RecordService::instance().startStreamRecorder()).value();
         QVERIFY2(stream, "the microphone did not open");
         QByteArray captured;
@@ -220,7 +225,8 @@ private slots:
         const QString text = events.last().at(0).value<SherpaAsrEvent>().text;
         // The tone never stops, so the tokens run round: the text is the tokens, repeated.
         const QString tokens = SpeechTest::tinyTokens();
-        QVERIFY2(tokens.repeated(text.size() / tokens.size() + 1).startsWith(text), qPrintable(text));
+        QVERIFY2(tokens.repeated(text.size() / tokens.size() + 1).startsWith(text),
+                 qPrintable(text));
         PrompterTextAlgorithm matcher(tokens, 12);
         QCOMPARE(matcher.matchGroups(text.left(6)), 6);
 

@@ -43,10 +43,11 @@ private slots:
         AssetBundle::setRoot(folders_->file("data"));
         qputenv("PROGRAMDATA", folders_->file("programdata").toUtf8());
         const QDir tiny(tinyModelDir());
-        const QList<std::pair<QString, QString>> assets = {{SherpaModelAssets::encoder, "encoder.onnx"},
-                                                           {SherpaModelAssets::decoder, "decoder.onnx"},
-                                                           {SherpaModelAssets::joiner, "joiner.onnx"},
-                                                           {SherpaModelAssets::tokens, "tokens.txt"}};
+        const QList<std::pair<QString, QString>> assets = {
+            {SherpaModelAssets::encoder, "encoder.onnx"},
+            {SherpaModelAssets::decoder, "decoder.onnx"},
+            {SherpaModelAssets::joiner, "joiner.onnx"},
+            {SherpaModelAssets::tokens, "tokens.txt"}};
         for (const auto &[asset, file] : assets)
             writeAll(AssetBundle::filePath(asset), readAll(tiny.filePath(file)));
     }
@@ -62,11 +63,15 @@ private slots:
         const QString folder = folders_->file("programdata/norva_desk/asr_models");
         const QJsonObject model = config.value()["model"].toObject();
         const QJsonObject transducer = model["transducer"].toObject();
-        QCOMPARE(transducer["encoder"].toString(), folder + "/encoder-epoch-12-avg-4-chunk-16-left-128.int8.onnx");
-        QCOMPARE(transducer["decoder"].toString(), folder + "/decoder-epoch-12-avg-4-chunk-16-left-128.onnx");
-        QCOMPARE(transducer["joiner"].toString(), folder + "/joiner-epoch-12-avg-4-chunk-16-left-128.onnx");
+        QCOMPARE(transducer["encoder"].toString(),
+                 folder + "/encoder-epoch-12-avg-4-chunk-16-left-128.int8.onnx");
+        QCOMPARE(transducer["decoder"].toString(),
+                 folder + "/decoder-epoch-12-avg-4-chunk-16-left-128.onnx");
+        QCOMPARE(transducer["joiner"].toString(),
+                 folder + "/joiner-epoch-12-avg-4-chunk-16-left-128.onnx");
         QCOMPARE(model["tokens"].toString(), folder + "/tokens.txt");
-        QCOMPARE(readAll(model["tokens"].toString()), readAll(QDir(tinyModelDir()).filePath("tokens.txt")));
+        QCOMPARE(readAll(model["tokens"].toString()),
+                 readAll(QDir(tinyModelDir()).filePath("tokens.txt")));
         QCOMPARE(model["modelType"].toString(), QString("zipformer2"));
         QCOMPARE(model["numThreads"].toInt(), 1);
         QCOMPARE(model["debug"].toBool(), true);
@@ -104,14 +109,16 @@ private slots:
         writeAll(folders_->file("blocked"), "a file where a folder should be");
         qputenv("PROGRAMDATA", folders_->file("blocked").toUtf8());
         auto folder = Tool::_getModelTargetDirectory();
-        QCOMPARE(waitFor(folder).value(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        QCOMPARE(waitFor(folder).value(),
+                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     }
 
     void configurationIsComputedOncePerRun() {
         auto first = SherpaService::instance().getDefaultRecognizerConfigJson();
         const auto config = waitFor(first);
         QVERIFY(config.ok());
-        const QString encoder = config.value()["model"].toObject()["transducer"].toObject()["encoder"].toString();
+        const QString encoder =
+            config.value()["model"].toObject()["transducer"].toObject()["encoder"].toString();
         writeAll(encoder, "changed after installation");
         auto second = SherpaService::instance().getDefaultRecognizerConfigJson();
         QCOMPARE(waitFor(second).value(), config.value());
@@ -124,7 +131,8 @@ private slots:
         const auto failed = waitFor(first);
         QVERIFY(!failed.ok());
         QVERIFY2(failed.error().contains("joiner-epoch-12"), qPrintable(failed.error()));
-        writeAll(AssetBundle::filePath(SherpaModelAssets::joiner), readAll(QDir(tinyModelDir()).filePath("joiner.onnx")));
+        writeAll(AssetBundle::filePath(SherpaModelAssets::joiner),
+                 readAll(QDir(tinyModelDir()).filePath("joiner.onnx")));
         auto second = SherpaService::instance().getDefaultRecognizerConfigJson();
         QCOMPARE(waitFor(second).error(), failed.error());
     }
@@ -133,19 +141,23 @@ private slots:
         auto requested = SherpaService::instance().getDefaultRecognizerConfigJson();
         const QJsonObject config = waitFor(requested).value();
         const QString folder = folders_->file("programdata/norva_desk/asr_models");
-        QCOMPARE(_summarizeAsrConfig(config),
-                 QStringLiteral("{\"decodingMethod\":\"greedy_search\",\"enableEndpoint\":true,\"rule1\":2.9,"
-                                "\"rule2\":1.7,\"rule3\":24,\"provider\":\"cpu\",\"numThreads\":1,\"debug\":true,"
-                                "\"modelType\":\"zipformer2\",\"tokens\":\"%1/tokens.txt\","
-                                "\"encoder\":\"%1/encoder-epoch-12-avg-4-chunk-16-left-128.int8.onnx\","
-                                "\"decoder\":\"%1/decoder-epoch-12-avg-4-chunk-16-left-128.onnx\","
-                                "\"joiner\":\"%1/joiner-epoch-12-avg-4-chunk-16-left-128.onnx\",\"ctcModel\":\"\"}")
-                     .arg(folder));
+        QCOMPARE(
+            _summarizeAsrConfig(config),
+            QStringLiteral(
+                "{\"decodingMethod\":\"greedy_search\",\"enableEndpoint\":true,\"rule1\":2.9,"
+                "\"rule2\":1.7,\"rule3\":24,\"provider\":\"cpu\",\"numThreads\":1,\"debug\":true,"
+                "\"modelType\":\"zipformer2\",\"tokens\":\"%1/tokens.txt\","
+                "\"encoder\":\"%1/encoder-epoch-12-avg-4-chunk-16-left-128.int8.onnx\","
+                "\"decoder\":\"%1/decoder-epoch-12-avg-4-chunk-16-left-128.onnx\","
+                "\"joiner\":\"%1/joiner-epoch-12-avg-4-chunk-16-left-128.onnx\",\"ctcModel\":\"\"}")
+                .arg(folder));
         QCOMPARE(_summarizeAsrConfig(QJsonObject{{"decodingMethod", "greedy_search"}}),
-                 QStringLiteral("{\"decodingMethod\":\"greedy_search\",\"enableEndpoint\":null,\"rule1\":null,"
-                                "\"rule2\":null,\"rule3\":null,\"provider\":null,\"numThreads\":null,\"debug\":null,"
-                                "\"modelType\":null,\"tokens\":null,\"encoder\":null,\"decoder\":null,"
-                                "\"joiner\":null,\"ctcModel\":null}"));
+                 QStringLiteral(
+                     "{\"decodingMethod\":\"greedy_search\",\"enableEndpoint\":null,\"rule1\":null,"
+                     "\"rule2\":null,\"rule3\":null,\"provider\":null,\"numThreads\":null,"
+                     "\"debug\":null,"
+                     "\"modelType\":null,\"tokens\":null,\"encoder\":null,\"decoder\":null,"
+                     "\"joiner\":null,\"ctcModel\":null}"));
     }
 
     void initReportsTheSpeechLibrary() {
@@ -179,7 +191,10 @@ private slots:
         const QByteArray pcm = silence(300) + tone(400) + silence(2500);
         for (qsizetype at = 0; at < pcm.size(); at += 3200)
             asr.sendPcm(pcm.mid(at, 3200));
-        QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty() && events.last().at(0).value<SherpaAsrEvent>().kind == SherpaAsrEventKind::endpoint, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty() &&
+                                     events.last().at(0).value<SherpaAsrEvent>().kind ==
+                                         SherpaAsrEventKind::endpoint,
+                                 20000);
         // Spoken up to the last recognised character (a text one unit longer than the one
         // before it is skipped, so the mark may stay one short).
         const int spokenEnd = int(script.indexOf(last.back())) + 1;

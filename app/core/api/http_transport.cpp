@@ -13,6 +13,7 @@ struct ReplyFlags {
     bool receiveTimedOut = false;
     bool cancelled = false;
     bool certificateFailed = false;
+    bool done = false;
 };
 
 namespace {
@@ -117,7 +118,9 @@ void HttpTransport::sendOnce(HttpRequestSpec spec, int hops, Future<HttpExchange
         reply->abort();
     });
     const int receiveMs = timeouts_.receiveMs;
-    const auto onTheWire = [connectTimer, receiveTimer, receiveMs] {
+    const auto onTheWire = [connectTimer, receiveTimer, receiveMs, flags] {
+        if (flags->done)
+            return;
         connectTimer->stop();
         receiveTimer->start(receiveMs);
     };
@@ -141,13 +144,18 @@ void HttpTransport::sendOnce(HttpRequestSpec spec, int hops, Future<HttpExchange
                 flags->cancelled = true;
                 reply->abort();
             });
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, spec, hops, future, flags, cancelId]() mutable {
-                if (spec.options.cancelToken)
-                    spec.options.cancelToken->forget(cancelId);
-                finish(reply, std::move(spec), hops, future, *flags);
-                reply->deleteLater();
-            });
+    connect(
+        reply, &QNetworkReply::finished, this,
+        [this, reply, spec, hops, future, flags, cancelId, connectTimer, receiveTimer]() mutable {
+            // Disarmed now, while the clock that armed them is certainly alive.
+            flags->done = true;
+            connectTimer->stop();
+            receiveTimer->stop();
+            if (spec.options.cancelToken)
+                spec.options.cancelToken->forget(cancelId);
+            finish(reply, std::move(spec), hops, future, *flags);
+            reply->deleteLater();
+        });
 }
 
 bool HttpTransport::followRedirect(QNetworkReply *reply, HttpRequestSpec &spec, int hops,

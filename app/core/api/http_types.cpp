@@ -16,16 +16,16 @@ QByteArray HttpResponse::header(const QByteArray &name) const {
     return {};
 }
 
-struct CancelToken::State {
+struct HttpCancelToken::State {
     bool cancelled = false;
     int nextId = 0;
     QHash<int, std::function<void()>> actions;
 };
 
-CancelToken::CancelToken()
+HttpCancelToken::HttpCancelToken()
     : state_(std::make_shared<State>()) {}
 
-void CancelToken::cancel() const {
+void HttpCancelToken::cancel() const {
     if (state_->cancelled)
         return;
     state_->cancelled = true;
@@ -34,11 +34,11 @@ void CancelToken::cancel() const {
         action();
 }
 
-bool CancelToken::isCancelled() const {
+bool HttpCancelToken::isCancelled() const {
     return state_->cancelled;
 }
 
-int CancelToken::onCancel(std::function<void()> action) const {
+int HttpCancelToken::onCancel(std::function<void()> action) const {
     if (state_->cancelled) {
         action();
         return -1;
@@ -48,6 +48,6 @@ int CancelToken::onCancel(std::function<void()> action) const {
     return id;
 }
 
-void CancelToken::forget(int id) const {
+void HttpCancelToken::forget(int id) const {
     state_->actions.remove(id);
 }

@@ -23,9 +23,9 @@ struct HttpResponse {
 
 // Stops a request from the caller's side; a cancelled call fails as "cancel", never as a
 // time-out. Copies share one state.
-class CancelToken {
+class HttpCancelToken {
 public:
-    CancelToken();
+    HttpCancelToken();
     void cancel() const;
     bool isCancelled() const;
     // Runs action at once when already cancelled, else on cancel(); returns an id for forget().
@@ -41,7 +41,7 @@ private:
 struct RequestOptions {
     QList<QPair<QByteArray, QByteArray>> headers;
     QVariantMap extra;
-    std::optional<CancelToken> cancelToken;
+    std::optional<HttpCancelToken> cancelToken;
 
     bool skipInterceptor() const { return extra.value(QStringLiteral("skipInterceptor")).toBool(); }
 };

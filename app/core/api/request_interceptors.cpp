@@ -85,9 +85,15 @@ HttpExchange RequestInterceptors::onResponse(HttpExchange exchange) {
     }
     if (envelope->code == ErrorMessageModel::kSuccess)
         return exchange;
-    if (!envelope->code)
+    if (!envelope->code) {
         LogUtils::e(QStringLiteral("[HTTP] 响应缺少 code %1").arg(exchange.response.url.path()));
-    return rejected(exchange, envelope->msg.value_or(QStringLiteral("服务器响应缺少 code")));
+        return rejected(exchange, envelope->msg.value_or(QString()).isEmpty()
+                                      ? QStringLiteral("服务器响应缺少 code")
+                                      : *envelope->msg);
+    }
+    return rejected(exchange, envelope->msg.value_or(QString()).isEmpty()
+                                  ? QStringLiteral("服务器返回错误 %1").arg(*envelope->code)
+                                  : *envelope->msg);
 }
 
 HttpExchange RequestInterceptors::onError(HttpExchange exchange) {

@@ -40,7 +40,8 @@ void TlsTrust::reload() {
     cached() = buildConfiguration();
 }
 
-void TlsTrust::logFailure(const QString &host, int port, const QList<QSslError> &errors) {
+void TlsTrust::logFailure(const QString &host, int port, const QList<QSslError> &errors,
+                          const LogStyle &style) {
     QSslCertificate certificate;
     for (const QSslError &error : errors) {
         if (!error.certificate().isNull()) {
@@ -50,26 +51,26 @@ void TlsTrust::logFailure(const QString &host, int port, const QList<QSslError> 
     }
     const QString issuer = describe(certificate.issuerInfo(QSslCertificate::CommonName));
     const QString subject = describe(certificate.subjectInfo(QSslCertificate::CommonName));
-    LogUtils::w(
-        QStringLiteral("[TLS] 证书校验失败 host=%1:%2 allow=false issuer=%3 subject=%4 valid=%5~%6")
-            .arg(host)
-            .arg(port)
-            .arg(issuer, subject, certificate.effectiveDate().toString(Qt::ISODate),
-                 certificate.expiryDate().toString(Qt::ISODate)));
+    const QString allow = style.withAllow ? QStringLiteral(" allow=false") : QString();
+    LogUtils::w(QStringLiteral("%1 证书校验失败 host=%2:%3%4 issuer=%5 subject=%6 valid=%7~%8")
+                    .arg(style.lead, host)
+                    .arg(port)
+                    .arg(allow, issuer, subject, certificate.effectiveDate().toString(Qt::ISODate),
+                         certificate.expiryDate().toString(Qt::ISODate)));
 }
 
-void TlsTrust::watch(QNetworkReply *reply) {
+void TlsTrust::watch(QNetworkReply *reply, const LogStyle &style) {
     QObject::connect(reply, &QNetworkReply::sslErrors, reply,
-                     [reply](const QList<QSslError> &errors) {
+                     [reply, style](const QList<QSslError> &errors) {
                          const QUrl url = reply->url();
-                         logFailure(url.host(), url.port(443), errors);
+                         logFailure(url.host(), url.port(443), errors, style);
                      });
 }
 
-void TlsTrust::watch(QWebSocket *socket) {
+void TlsTrust::watch(QWebSocket *socket, const LogStyle &style) {
     QObject::connect(socket, &QWebSocket::sslErrors, socket,
-                     [socket](const QList<QSslError> &errors) {
+                     [socket, style](const QList<QSslError> &errors) {
                          const QUrl url = socket->requestUrl();
-                         logFailure(url.host(), url.port(443), errors);
+                         logFailure(url.host(), url.port(443), errors, style);
                      });
 }

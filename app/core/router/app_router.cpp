@@ -66,6 +66,13 @@ std::optional<BoardRouteArgs> BoardRouteArgs::fromState(const RouteState &state)
     return args;
 }
 
+std::optional<EntertainmentBoardRouteExtra>
+EntertainmentBoardRouteExtra::fromState(const RouteState &state) {
+    if (state.extra.metaType() != QMetaType::fromType<EntertainmentBoardRouteExtra>())
+        return std::nullopt;
+    return state.extra.value<EntertainmentBoardRouteExtra>();
+}
+
 AppRouter &AppRouter::instance() {
     static AppRouter *router = new AppRouter;
     return *router;
@@ -83,7 +90,8 @@ AppRouter::AppRouter() {
          }},
         {QStringLiteral("/entertainment-board"), false,
          [](const RouteState &state) -> QWidget * {
-             return state.extra.isValid() ? new PlaceholderPage(state.path) : emptyBox();
+             return EntertainmentBoardRouteExtra::fromState(state) ? new PlaceholderPage(state.path)
+                                                                   : emptyBox();
          }},
     };
     for (const char *inner : {"/home", "/prompter-console", "/course-tutorials", "/phrases",
@@ -184,7 +192,7 @@ void AppRouter::show(const RouteState &state, bool pushed) {
                root->topState()->inShell) {
         shellNavigator_->replaceAll(buildPage(state),
                                     state); // the frame stays, its inner screen changes
-        root->replaceAll(root->topPage(), state);
+        root->setTopState(state);
     } else {
         QWidget *shell = buildShell(buildPage(state), state);
         pushed ? root->push(shell, state) : root->replaceAll(shell, state);

@@ -3,6 +3,7 @@
 #include "core/constants/prompter_type.h"
 #include "core/router/navigator.h"
 #include "core/router/route_state.h"
+#include "models/content_item.h"
 
 #include <QObject>
 
@@ -19,6 +20,18 @@ struct BoardRouteArgs {
     // None when the id is missing or not an integer (the route then shows an empty box).
     static std::optional<BoardRouteArgs> fromState(const RouteState &state);
 };
+
+// The argument of "/entertainment-board": the line opened on the interaction board.
+struct EntertainmentBoardRouteExtra {
+    qint64 contentId = 0;
+    ContentItem content;
+    PrompterType mode = PrompterType::yuleBoard;
+    int type = 2;
+
+    // The extra of a navigation, when it is one of these.
+    static std::optional<EntertainmentBoardRouteExtra> fromState(const RouteState &state);
+};
+Q_DECLARE_METATYPE(EntertainmentBoardRouteExtra)
 
 // Maps paths to screens. Three screens fill the window on their own (sign-in and the two
 // boards); the others are inner screens of the main frame (the shell). Before every navigation

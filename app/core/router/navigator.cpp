@@ -27,6 +27,13 @@ void Navigator::replaceAll(QWidget *page, const RouteState &state) {
         }
 }
 
+void Navigator::setTopState(const RouteState &state) {
+    if (entries_.isEmpty())
+        return;
+    entries_.last().state = state;
+    Q_EMIT changed();
+}
+
 void Navigator::pop() {
     if (!canPop())
         return;

@@ -17,6 +17,8 @@ public:
     void push(QWidget *page, const RouteState &state);
     // Removes every page and shows this one alone.
     void replaceAll(QWidget *page, const RouteState &state);
+    // The top page stays; only the state it answers for changes (the frame's inner screen).
+    void setTopState(const RouteState &state);
     bool canPop() const { return entries_.size() > 1; }
     void pop();
 

@@ -25,6 +25,10 @@ QString AssetBundle::root() {
     return QCoreApplication::applicationDirPath() + "/data";
 }
 
-void AssetBundle::setRoot(const QString &folder) { configuredRoot() = folder; }
+void AssetBundle::setRoot(const QString &folder) {
+    configuredRoot() = folder;
+}
 
-QString AssetBundle::filePath(const QString &assetPath) { return QDir(root()).filePath(assetPath); }
+QString AssetBundle::filePath(const QString &assetPath) {
+    return QDir(root()).filePath(assetPath);
+}

@@ -59,7 +59,8 @@ Result<QString> installAsset(const QString &source, const QString &target) {
 } // namespace
 
 Future<QString> Tool::_getModelTargetDirectory() {
-    const QString folder = QDir(machineDataRoot()).filePath(QStringLiteral("norva_desk/asr_models"));
+    const QString folder =
+        QDir(machineDataRoot()).filePath(QStringLiteral("norva_desk/asr_models"));
     if (QDir().mkpath(folder) && QFileInfo(folder).isWritable())
         return Future<QString>::ready(QDir::cleanPath(folder));
     LogUtils::w(QStringLiteral("[Tool] 模型目录无法创建 %1，改用文档目录").arg(folder));
@@ -69,13 +70,14 @@ Future<QString> Tool::_getModelTargetDirectory() {
 Future<QString> Tool::copyAssetFile(const QString &assetPath) {
     QObject *context = QCoreApplication::instance();
     const QString source = AssetBundle::filePath(assetPath);
-    return _getModelTargetDirectory().andThen<QString>(context, [context, source, assetPath](const QString &folder) {
+    return _getModelTargetDirectory().andThen<QString>(context, [context, source,
+                                                                 assetPath](const QString &folder) {
         const QString target = QDir(folder).filePath(QFileInfo(assetPath).fileName());
         Future<QString> installed;
         QThreadPool::globalInstance()->start([context, source, target, installed] {
             Result<QString> result = installAsset(source, target);
-            QMetaObject::invokeMethod(context, [installed, result] { installed.complete(result); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                context, [installed, result] { installed.complete(result); }, Qt::QueuedConnection);
         });
         return installed;
     });

@@ -12,7 +12,8 @@
 namespace {
 
 QString initError(const QString &error, const QString &stack, const QVariant &config) {
-    return QStringLiteral("phase=init; error=%1; stack=%2; config=%3").arg(error, stack, _truncateJson(config));
+    return QStringLiteral("phase=init; error=%1; stack=%2; config=%3")
+        .arg(error, stack, _truncateJson(config));
 }
 
 } // namespace
@@ -26,7 +27,8 @@ bool SherpaAsrWorker::send(const QVariant &message) {
     const QByteArray frame = SherpaAsrMessages::encode(message);
     qsizetype written = 0;
     while (written < frame.size()) {
-        const ssize_t n = ::write(outputFd_, frame.constData() + written, size_t(frame.size() - written));
+        const ssize_t n =
+            ::write(outputFd_, frame.constData() + written, size_t(frame.size() - written));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -68,7 +70,8 @@ int SherpaAsrWorker::run() {
                 onClose();
         }
         if (reader.failed()) {
-            log(QStringLiteral("E"), QStringLiteral("[sherpa_asr] unreadable message from the UI side; worker ends"));
+            log(QStringLiteral("E"),
+                QStringLiteral("[sherpa_asr] unreadable message from the UI side; worker ends"));
             break;
         }
     }
@@ -80,17 +83,24 @@ void SherpaAsrWorker::onInit(const QVariantList &message) {
     const QVariant config = message.size() > 1 ? message.at(1) : QVariant();
     auto settings = SherpaRecognizerSettings::fromJson(QJsonObject::fromVariantMap(config.toMap()));
     if (!settings) {
-        send(QVariantList{QStringLiteral("error"), initError(settings.error(), QStringLiteral("SherpaRecognizerSettings::fromJson"), config)});
+        send(QVariantList{QStringLiteral("error"),
+                          initError(settings.error(),
+                                    QStringLiteral("SherpaRecognizerSettings::fromJson"), config)});
         return;
     }
     if (auto checked = AsrModelCheck::check(settings.value()); !checked) {
-        send(QVariantList{QStringLiteral("error"), initError(checked.error(), QStringLiteral("AsrModelCheck::check"), config)});
+        send(QVariantList{
+            QStringLiteral("error"),
+            initError(checked.error(), QStringLiteral("AsrModelCheck::check"), config)});
         return;
     }
-    log(QStringLiteral("I"), QStringLiteral("[sherpa_asr] speech library %1; building the recogniser")
-                                 .arg(SherpaOnlineRecognizer::libraryVersion()));
+    log(QStringLiteral("I"),
+        QStringLiteral("[sherpa_asr] speech library %1; building the recogniser")
+            .arg(SherpaOnlineRecognizer::libraryVersion()));
     if (auto created = recognizer_.create(settings.value()); !created) {
-        send(QVariantList{QStringLiteral("error"), initError(created.error(), QStringLiteral("SherpaOnlineRecognizer::create"), config)});
+        send(QVariantList{
+            QStringLiteral("error"),
+            initError(created.error(), QStringLiteral("SherpaOnlineRecognizer::create"), config)});
         return;
     }
     lastText_.clear();
@@ -103,10 +113,12 @@ void SherpaAsrWorker::onPcm(const QVariantList &message) {
     const QByteArray bytes = message.value(1).toByteArray();
     auto step = recognizer_.accept(_pcmInt16LeToFloat32(bytes));
     if (!step) {
-        send(QVariantList{QStringLiteral("error"),
-                          QStringLiteral("phase=decode; pcm_bytes=%1; error=%2; stack=SherpaOnlineRecognizer::accept")
-                              .arg(bytes.size())
-                              .arg(step.error())});
+        send(QVariantList{
+            QStringLiteral("error"),
+            QStringLiteral(
+                "phase=decode; pcm_bytes=%1; error=%2; stack=SherpaOnlineRecognizer::accept")
+                .arg(bytes.size())
+                .arg(step.error())});
         return;
     }
     if (!step.value().text.isEmpty() && step.value().text != lastText_) {

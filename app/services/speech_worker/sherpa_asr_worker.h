@@ -11,7 +11,9 @@
 // arrival order; it returns when told to close or when the UI side goes away.
 class SherpaAsrWorker {
 public:
-    SherpaAsrWorker(int inputFd, int outputFd) : inputFd_(inputFd), outputFd_(outputFd) {}
+    SherpaAsrWorker(int inputFd, int outputFd)
+        : inputFd_(inputFd)
+        , outputFd_(outputFd) {}
     int run();
 
 private:

@@ -12,7 +12,8 @@ template <typename Call> Result<Unit> guarded(const char *name, Call call) {
         call();
         return Unit{};
     } catch (const std::exception &e) {
-        return fail(QStringLiteral("%1 failed: %2").arg(QLatin1String(name), QString::fromLocal8Bit(e.what())));
+        return fail(QStringLiteral("%1 failed: %2")
+                        .arg(QLatin1String(name), QString::fromLocal8Bit(e.what())));
     } catch (...) {
         return fail(QStringLiteral("%1 failed with an unknown exception").arg(QLatin1String(name)));
     }
@@ -20,7 +21,9 @@ template <typename Call> Result<Unit> guarded(const char *name, Call call) {
 
 } // namespace
 
-SherpaOnlineRecognizer::~SherpaOnlineRecognizer() { release(); }
+SherpaOnlineRecognizer::~SherpaOnlineRecognizer() {
+    release();
+}
 
 QString SherpaOnlineRecognizer::libraryVersion() {
     const char *version = nullptr;
@@ -71,7 +74,8 @@ Result<Unit> SherpaOnlineRecognizer::create(const SherpaRecognizerSettings &s) {
     if (!recognizer_)
         return fail(QStringLiteral("SherpaOnnxCreateOnlineRecognizer refused the configuration "
                                    "(the library's reason is in the log)"));
-    auto stream = guarded("SherpaOnnxCreateOnlineStream", [&] { stream_ = SherpaOnnxCreateOnlineStream(recognizer_); });
+    auto stream = guarded("SherpaOnnxCreateOnlineStream",
+                          [&] { stream_ = SherpaOnnxCreateOnlineStream(recognizer_); });
     if (!stream) {
         release();
         return stream;
@@ -89,7 +93,8 @@ Result<SherpaDecodeStep> SherpaOnlineRecognizer::accept(const std::vector<float>
     SherpaDecodeStep step;
     if (!samples.empty()) {
         auto fed = guarded("SherpaOnnxOnlineStreamAcceptWaveform", [&] {
-            SherpaOnnxOnlineStreamAcceptWaveform(stream_, 16000, samples.data(), int32_t(samples.size()));
+            SherpaOnnxOnlineStreamAcceptWaveform(stream_, 16000, samples.data(),
+                                                 int32_t(samples.size()));
         });
         if (!fed)
             return fail(fed.error());
@@ -101,7 +106,8 @@ Result<SherpaDecodeStep> SherpaOnlineRecognizer::accept(const std::vector<float>
     if (!decoded)
         return fail(decoded.error());
     auto result = guarded("SherpaOnnxGetOnlineStreamResult", [&] {
-        const SherpaOnnxOnlineRecognizerResult *r = SherpaOnnxGetOnlineStreamResult(recognizer_, stream_);
+        const SherpaOnnxOnlineRecognizerResult *r =
+            SherpaOnnxGetOnlineStreamResult(recognizer_, stream_);
         if (r) {
             step.text = QString::fromUtf8(r->text ? r->text : "");
             SherpaOnnxDestroyOnlineRecognizerResult(r);
@@ -124,7 +130,8 @@ void SherpaOnlineRecognizer::release() {
         guarded("SherpaOnnxDestroyOnlineStream", [&] { SherpaOnnxDestroyOnlineStream(stream_); });
     stream_ = nullptr;
     if (recognizer_)
-        guarded("SherpaOnnxDestroyOnlineRecognizer", [&] { SherpaOnnxDestroyOnlineRecognizer(recognizer_); });
+        guarded("SherpaOnnxDestroyOnlineRecognizer",
+                [&] { SherpaOnnxDestroyOnlineRecognizer(recognizer_); });
     recognizer_ = nullptr;
     strings_.clear();
 }

@@ -101,8 +101,8 @@ const SherpaOnnxOnlineStream *
 SherpaOnnxCreateOnlineStream(const SherpaOnnxOnlineRecognizer *recognizer);
 void SherpaOnnxDestroyOnlineStream(const SherpaOnnxOnlineStream *stream);
 
-void SherpaOnnxOnlineStreamAcceptWaveform(const SherpaOnnxOnlineStream *stream,
-                                          int32_t sampleRate, const float *samples, int32_t n);
+void SherpaOnnxOnlineStreamAcceptWaveform(const SherpaOnnxOnlineStream *stream, int32_t sampleRate,
+                                          const float *samples, int32_t n);
 int32_t SherpaOnnxIsOnlineStreamReady(const SherpaOnnxOnlineRecognizer *recognizer,
                                       const SherpaOnnxOnlineStream *stream);
 void SherpaOnnxDecodeOnlineStream(const SherpaOnnxOnlineRecognizer *recognizer,

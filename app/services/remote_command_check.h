@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/async/result.h"
+#include "models/model_command_remote.h"
+
+// Every command from the relay passes here before anything acts on it: unknown tags are
+// ignored, each value is type-checked, and the prompter settings of "setting" are checked key
+// by key and clamped to the ranges the settings panels allow, so that what the phone sends can
+// never put a wrong value into the stored settings.
+class RemoteCommandCheck {
+public:
+    enum class Verdict {
+        Pass,   // hand the (possibly corrected) command on
+        Ignore, // not for us: log and drop
+        Reject, // malformed: tell the user, drop
+    };
+    struct Outcome {
+        Verdict verdict;
+        RemoteItem item; // the checked payload when Pass
+        QString reason;  // why, when not Pass
+    };
+
+    static Outcome check(const RemoteItem &item);
+    // The value of "setting": JSON text of an object of prompter settings. Unknown keys are
+    // dropped, numbers clamped to their ranges; a wrong type or an unknown choice fails.
+    static Result<QString> checkedSettings(const QJsonValue &value);
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/async/future.h"
+#include "services/model_xun_fei_iat.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QWebSocket>
+
+#include <optional>
+
+struct AsrConfig;
+
+// The one client of the cloud dictation service: keeps the account and address (build
+// settings, replaced by the server's enciphered configuration), signs and opens the connection,
+// sends the first frame and the audio frames, and publishes every answer as a ModelXunFeiIAT.
+// The signed address, the API key and the decipher key are never logged or shown. The home
+// index reaches it once it exists: the application root makes it at start-up.
+class ServiceSocketXunFei : public QObject {
+    Q_OBJECT
+public:
+    static ServiceSocketXunFei &instance();
+
+    void applyAsrConfig(const std::optional<AsrConfig> &config);
+    // Opens a new signed connection (closing any earlier one) and sends the first frame;
+    // completes when it is sent or the attempt failed (the failure is reported here).
+    Future<Unit> initIAT();
+    void sendMessage(const QString &text);
+    Future<Unit> close();
+
+    static QString formatToHttpDate(const QDateTime &time);
+    // The address with authorization, date and host, each percent-encoded by hand.
+    static QString signedUrl(const QString &url, const QString &host, const QString &apiKey,
+                             const QString &apiSecret, const QDateTime &time);
+
+    QString apiKey;
+    QString apiSecret;
+    QString url;
+    QString host;
+    QString appId;
+
+Q_SIGNALS:
+    // Every frame received, for any number of listeners.
+    void resultReceived(const ModelXunFeiIAT &frame);
+
+private:
+    ServiceSocketXunFei();
+    static ServiceSocketXunFei *_internal();
+
+    QString _orKeep(const QString &serverValue, const QString &current) const;
+    static std::optional<QString> _decrypt(const QString &text, const QString &key);
+    QString redacted(QString text) const;
+    void onData(const QString &text);
+    void onError();
+    void onDone();
+    void failInit(QWebSocket *socket, const QString &error, const Future<Unit> &done);
+
+    QPointer<QWebSocket> channel;
+    QString signedAddress_;
+    Future<Unit> opening_;
+};
