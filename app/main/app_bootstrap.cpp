@@ -4,6 +4,7 @@
 #include "core/utils/log_utils.h"
 #include "main/app_error_hooks.h"
 #include "main/app_state_objects.h"
+#include "services/service_socket_xun_fei.h"
 
 #include <QEvent>
 #include <QWindow>
@@ -98,6 +99,7 @@ void AppBootstrap::onWindowRestore() {
 }
 
 Future<Unit> AppBootstrap::_loadIndexConfig() {
+    ServiceSocketXunFei::instance(); // receives the dictation configuration of the home index
     Future<Unit> done;
     Api::apiHome().then(this, [done](const Result<ModelBannerList> &home) {
         if (!home.ok())

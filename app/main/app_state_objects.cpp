@@ -1,16 +1,19 @@
 #include "main/app_state_objects.h"
 
 #include "provider/provider_scope.h"
-#include "provider/tavrin_setting_provider.h"
+#include "provider/set_provider.h"
+#include "provider/user_info_provider.h"
 
 void AppStateObjects::provide(ProviderScope &scope) {
-    Q_UNUSED(scope); // every kind is made on its first lookup
+    // The user's holder registers itself with the HTTP layer's signed-in-elsewhere flow, so it
+    // exists before the first request; the others are made on their first lookup.
+    scope.get<UserInfoProvider>();
 }
 
 void AppStateObjects::startUserAssign(const QWidget *from) {
-    Q_UNUSED(from);
+    ProviderScope::lookup<UserInfoProvider>(from).assign();
 }
 
 void AppStateObjects::startSettingAssign(const QWidget *from) {
-    Q_UNUSED(from);
+    ProviderScope::lookup<SetProvider>(from).assign();
 }
