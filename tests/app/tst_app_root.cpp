@@ -6,11 +6,18 @@
 #include "core/window/app_lifecycle.h"
 #include "core/window/window_manager.h"
 #include "features/login_page/login_page.h"
+#include "features/login_page/login_page_vm.h"
+#include "standin_seed.h"
+
+#include <QLineEdit>
 #include "login_fixture.h"
 #include "main/app.h"
 #include "main/app_bootstrap.h"
 #include "main/app_main.h"
 #include "main/app_theme.h"
+#include "provider/provider_scope.h"
+#include "provider/set_provider.h"
+#include "provider/user_info_provider.h"
 #include "test_support.h"
 
 #include <QSignalSpy>
@@ -19,6 +26,8 @@
 
 namespace {
 const QString kIndex = QStringLiteral("/api/index/index");
+const QString kUser = QStringLiteral("/api/passport/userinfo");
+const QString kSetting = QStringLiteral("/api/ajax/setting");
 
 // The application root inside a plain top-level window, as the host would hold it.
 struct RootWindow {
@@ -55,6 +64,7 @@ private Q_SLOTS:
     void resumeAndRestoreFetchAgain();
     void restoreAfterDisposeDoesNothing();
     void failedHomeIndexLeavesTheScreenUsable();
+    void signingInOnThePageGoesHome();
     void windowIsPreparedBeforeShowing();
 };
 
@@ -108,12 +118,18 @@ void TestAppRoot::firstFrameFetchesOnce() {
     RootWindow root;
     QSignalSpy started(root.app->bootstrap(), &AppBootstrap::firstFrameWorkStarted);
     QTRY_COMPARE(fixture.requestCount(kIndex), 1);
+    QTRY_COMPARE(fixture.requestCount(kUser), 1);
+    QTRY_COMPARE(fixture.requestCount(kSetting), 1);
     QCOMPARE(started.count(), 1);
+    QTRY_VERIFY(root.app->scope().get<SetProvider>().setting().has_value());
     appRouter().push(QStringLiteral("/login"));
     appRouter().pop();
     root.app->update();
     drainEvents();
-    QCOMPARE(fixture.requestCount(kIndex), 1); // navigation does not repeat it
+    // Navigation does not repeat them.
+    QCOMPARE(fixture.requestCount(kIndex), 1);
+    QCOMPARE(fixture.requestCount(kUser), 1);
+    QCOMPARE(fixture.requestCount(kSetting), 1);
 }
 
 void TestAppRoot::resumeAndRestoreFetchAgain() {
@@ -128,8 +144,11 @@ void TestAppRoot::resumeAndRestoreFetchAgain() {
     AppLifecycle::instance().applicationStateChanged(Qt::ApplicationInactive);
     AppLifecycle::instance().applicationStateChanged(Qt::ApplicationActive);
     QTRY_COMPARE(fixture.requestCount(kIndex), 3);
+    QCOMPARE(fixture.requestCount(kUser), 1); // the user is not fetched on resume
     restoreFromMinimised(&root.window);
     QTRY_COMPARE(fixture.requestCount(kIndex), 4);
+    QTRY_COMPARE(fixture.requestCount(kUser), 2);
+    QCOMPARE(fixture.requestCount(kSetting), 1);
 }
 
 void TestAppRoot::restoreAfterDisposeDoesNothing() {
@@ -154,6 +173,30 @@ void TestAppRoot::failedHomeIndexLeavesTheScreenUsable() {
     QTRY_VERIFY(fixture.toasts().contains(QStringLiteral("500:服务器内部错误")));
     appRouter().push(QStringLiteral("/login"));
     QVERIFY(qobject_cast<LoginPage *>(navigatorKey.currentContext()));
+}
+
+void TestAppRoot::signingInOnThePageGoesHome() {
+    LoginFixture fixture;
+    QVERIFY(fixture.started());
+    RootWindow root;
+    QTRY_COMPARE(fixture.requestCount(kUser), 1);
+    appRouter().push(QStringLiteral("/phrases"));
+    auto *page = qobject_cast<LoginPage *>(navigatorKey.currentContext());
+    QVERIFY(page);
+    LoginPageVm *vm = page->viewModel();
+    QTRY_VERIFY(vm->captchaKey().has_value());
+    vm->phoneController()->setText(StandinDemo::phone());
+    vm->captchaController()->setText(StandinDemo::captcha());
+    waitFor(vm->goNextStep());
+    QCOMPARE(vm->step(), LoginStep::smsCode);
+    auto *sms = page->findChild<QLineEdit *>(QStringLiteral("smsField"));
+    QTest::keyClicks(sms, StandinDemo::smsCode());
+    QTest::keyClick(sms, Qt::Key_Return);
+    QTRY_COMPARE(appRouter().currentPath(), QStringLiteral("/home"));
+    QTRY_COMPARE(fixture.requestCount(kUser), 2);
+    UserInfoProvider &user = root.app->scope().get<UserInfoProvider>();
+    QTRY_VERIFY(user.user() && user.user()->user);
+    QCOMPARE(user.user()->user->phone, StandinDemo::phone());
 }
 
 void TestAppRoot::windowIsPreparedBeforeShowing() {
