@@ -1,4 +1,5 @@
 // The sign-in screen's widgets as the user meets them, against the stand-in service.
+#include "core/config/build_settings.h"
 #include "core/router/app_router.h"
 #include "features/login_page/login_page.h"
 #include "features/login_page/login_page_vm.h"
@@ -16,6 +17,7 @@ class TestLoginPage : public QObject {
 private Q_SLOTS:
     void buttonsFollowTheModel();
     void dialogModeCallsItsOpener();
+    void agreementLinkThatDoesNotParse();
 };
 
 namespace {
@@ -82,6 +84,25 @@ void TestLoginPage::dialogModeCallsItsOpener() {
     QTRY_COMPARE(calls, 1);
     QVERIFY(!fixture.storedToken().isEmpty());
     QCOMPARE(appRouter().currentPath(), QString()); // the dialog does not navigate
+}
+
+void TestLoginPage::agreementLinkThatDoesNotParse() {
+    LoginFixture fixture;
+    QVERIFY(fixture.started());
+    qputenv("NORVA_AGREEMENT_HOST", "bad host");
+    BuildSettings::reload();
+    LoginPage page({});
+    page.resize(1200, 800);
+    page.show();
+    auto *agreement = page.findChild<QLabel *>(QStringLiteral("loginAgreement"));
+    QVERIFY(agreement);
+    QVERIFY(agreement->text().contains(QStringLiteral("《用户协议》")));
+    Q_EMIT agreement->linkActivated(QStringLiteral("user"));
+    auto *bar = page.findChild<QLabel *>(QStringLiteral("loginSnackBar"));
+    QVERIFY(bar);
+    QCOMPARE(bar->text(), QStringLiteral("链接无效"));
+    qunsetenv("NORVA_AGREEMENT_HOST");
+    BuildSettings::reload();
 }
 
 QTEST_MAIN(TestLoginPage)
