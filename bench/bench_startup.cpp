@@ -128,8 +128,9 @@ int main(int argc, char **argv) {
         announced += standin.readAllStandardOutput();
     const QString text = QString::fromUtf8(announced);
     const auto port = QRegularExpression(QStringLiteral("service=api port=(\\d+)")).match(text);
-    const auto demo = QRegularExpression(QStringLiteral("demo phone=(\\S+) captcha=(\\S+) sms=(\\S+)"))
-                          .match(text);
+    const auto demo =
+        QRegularExpression(QStringLiteral("demo phone=(\\S+) captcha=(\\S+) sms=(\\S+)"))
+            .match(text);
     if (!port.hasMatch() || !demo.hasMatch()) {
         std::fprintf(stderr, "the stand-in did not start\n");
         return 1;
@@ -141,9 +142,12 @@ int main(int argc, char **argv) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home.path());
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("NORVA_API_HOST"), QStringLiteral("127.0.0.1:") + port.captured(1));
-        environment.insert(QStringLiteral("NORVA_EXTRA_CA_FILE"), build.filePath(QStringLiteral("test-ca/ca.pem")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("NORVA_API_HOST"),
+                           QStringLiteral("127.0.0.1:") + port.captured(1));
+        environment.insert(QStringLiteral("NORVA_EXTRA_CA_FILE"),
+                           build.filePath(QStringLiteral("test-ca/ca.pem")));
         environment.insert(QStringLiteral("BENCH_PHONE"), demo.captured(1));
         environment.insert(QStringLiteral("BENCH_CAPTCHA"), demo.captured(2));
         environment.insert(QStringLiteral("BENCH_SMS"), demo.captured(3));
@@ -156,19 +160,22 @@ int main(int argc, char **argv) {
         child.waitForFinished(60000);
         const QString line = QString::fromUtf8(child.readAllStandardOutput());
         const auto figures =
-            QRegularExpression(QStringLiteral("first_frame_ms=([\\d.]+) rss_mb=([\\d.]+)")).match(line);
+            QRegularExpression(QStringLiteral("first_frame_ms=([\\d.]+) rss_mb=([\\d.]+)"))
+                .match(line);
         if (!figures.hasMatch()) {
             std::fprintf(stderr, "run %d failed: %s\n", run, qPrintable(line));
             continue;
         }
         frames.append(figures.captured(1).toDouble());
         memory.append(figures.captured(2).toDouble());
-        std::printf("run %d: first frame of the sign-in screen %.1f ms, resident after sign-in %.1f MB\n",
-                    run, frames.last(), memory.last());
+        std::printf(
+            "run %d: first frame of the sign-in screen %.1f ms, resident after sign-in %.1f MB\n",
+            run, frames.last(), memory.last());
     }
     standin.terminate();
     standin.waitForFinished(5000);
-    std::printf("median of %lld runs: first frame %.1f ms (aim < 500), resident %.1f MB (aim < 150)\n",
-                qlonglong(frames.size()), median(frames), median(memory));
+    std::printf(
+        "median of %lld runs: first frame %.1f ms (aim < 500), resident %.1f MB (aim < 150)\n",
+        qlonglong(frames.size()), median(frames), median(memory));
     return frames.isEmpty() ? 1 : 0;
 }

@@ -24,9 +24,8 @@ App::App(QWidget *parent)
     AppTheme::setSystemTextScale(AppTheme::systemTextScaleFromScreen());
     AppTheme::apply(this);
 
-    appRouter().setPageBuilder(QStringLiteral("/login"), [](const RouteState &) -> QWidget * {
-        return new LoginPage({});
-    });
+    appRouter().setPageBuilder(QStringLiteral("/login"),
+                               [](const RouteState &) -> QWidget * { return new LoginPage({}); });
     appRouter().setShellBuilder(
         [](Navigator *inner) -> QWidget * { return new InterimShellFrame(inner); });
     auto *layout = new QVBoxLayout(this);

@@ -7,8 +7,8 @@
 #include "services/service_socket_xun_fei.h"
 
 #include <QEvent>
-#include <QWindow>
 #include <QVBoxLayout>
+#include <QWindow>
 
 AppBootstrap::AppBootstrap(QWidget *child, QWidget *parent)
     : QWidget(parent)

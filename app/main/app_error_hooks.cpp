@@ -33,7 +33,8 @@ void toolkitMessage(QtMsgType type, const QMessageLogContext &context, const QSt
     if (previousHandler)
         previousHandler(type, context, message);
     else
-        std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n",
+                     qFormatLogMessage(type, context, message).toLocal8Bit().constData());
     if (type == QtDebugMsg || type == QtInfoMsg || insideHook)
         return;
     insideHook = true; // the log itself may report through the toolkit

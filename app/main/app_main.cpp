@@ -38,13 +38,14 @@ void startupBody(QPointer<QWidget> rootView) {
             AppErrorHooks::installPlatformHook();
             WindowManager::instance().ensureInitialized(rootView);
             AppMain::prepareWindow();
-            SherpaService::instance().init().then(rootView, [rootView](const Result<QString> &init) {
-                AppErrorHooks::runGuarded([rootView, init] {
-                    if (!init.ok())
-                        LogUtils::e(QStringLiteral("语音引擎初始化失败 ") + init.error());
-                    mountApp(rootView);
+            SherpaService::instance().init().then(
+                rootView, [rootView](const Result<QString> &init) {
+                    AppErrorHooks::runGuarded([rootView, init] {
+                        if (!init.ok())
+                            LogUtils::e(QStringLiteral("语音引擎初始化失败 ") + init.error());
+                        mountApp(rootView);
+                    });
                 });
-            });
         });
     });
 }

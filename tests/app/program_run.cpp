@@ -21,9 +21,8 @@ QProcessEnvironment programEnvironment(const QString &home) {
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     QDir(home).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(home + QStringLiteral("/run"), QFileDevice::ReadOwner |
-                                                              QFileDevice::WriteOwner |
-                                                              QFileDevice::ExeOwner);
+    QFile::setPermissions(home + QStringLiteral("/run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return environment;
 }
 } // namespace
@@ -31,7 +30,8 @@ QProcessEnvironment programEnvironment(const QString &home) {
 StandinProcess::StandinProcess() {
     process_.setProgram(buildPath(QStringLiteral("standin/norva_standin")));
     process_.setArguments({QStringLiteral("--cert-dir"), qEnvironmentVariable("NORVA_TEST_CA_DIR"),
-                           QStringLiteral("--db"), dir_.filePath(QStringLiteral("standin.sqlite"))});
+                           QStringLiteral("--db"),
+                           dir_.filePath(QStringLiteral("standin.sqlite"))});
     process_.start();
     QByteArray out;
     QDeadlineTimer deadline(20000);
@@ -62,9 +62,11 @@ StandinProcess::~StandinProcess() {
 ProgramRun::ProgramRun(const QString &home, quint16 apiPort)
     : home_(home) {
     QProcessEnvironment environment = programEnvironment(home);
-    environment.insert(QStringLiteral("NORVA_API_HOST"), QStringLiteral("127.0.0.1:%1").arg(apiPort));
-    environment.insert(QStringLiteral("NORVA_EXTRA_CA_FILE"),
-                       QDir(qEnvironmentVariable("NORVA_TEST_CA_DIR")).filePath(QStringLiteral("ca.pem")));
+    environment.insert(QStringLiteral("NORVA_API_HOST"),
+                       QStringLiteral("127.0.0.1:%1").arg(apiPort));
+    environment.insert(
+        QStringLiteral("NORVA_EXTRA_CA_FILE"),
+        QDir(qEnvironmentVariable("NORVA_TEST_CA_DIR")).filePath(QStringLiteral("ca.pem")));
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setProgram(buildPath(QStringLiteral("norva_desk")));
@@ -93,8 +95,8 @@ QString ProgramRun::xdotool(const QStringList &arguments) {
 
 QStringList ProgramRun::visibleWindows() const {
     const QString pid = QString::number(process_.processId());
-    const QString out = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--pid"), pid});
+    const QString out = xdotool(
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid});
     QStringList windows = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     // Qt's helper windows are 1 x 1 or smaller; the screens are what a user sees.
     windows.removeIf([this](const QString &window) { return geometry(window).width() < 100; });
@@ -113,7 +115,8 @@ bool ProgramRun::waitForWindows(int count, int timeoutMs) const {
 }
 
 QRect ProgramRun::geometry(const QString &window) const {
-    const QString out = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    const QString out =
+        xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
     QHash<QString, int> values;
     for (const QString &line : out.split(QLatin1Char('\n'))) {
         const int equals = line.indexOf(QLatin1Char('='));

@@ -9,7 +9,6 @@
 #include "features/login_page/login_page_vm.h"
 #include "standin_seed.h"
 
-#include <QLineEdit>
 #include "login_fixture.h"
 #include "main/app.h"
 #include "main/app_bootstrap.h"
@@ -19,6 +18,7 @@
 #include "provider/set_provider.h"
 #include "provider/user_info_provider.h"
 #include "test_support.h"
+#include <QLineEdit>
 
 #include <QSignalSpy>
 #include <QTest>

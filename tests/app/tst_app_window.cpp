@@ -8,8 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QSignalSpy>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,9 +54,14 @@ bool isAccent(const QColor &color) {
 }
 
 QString tokenIn(const QString &preferences) {
-    const QJsonObject values =
-        QJsonDocument::fromJson(preferences.toUtf8()).object().value(QStringLiteral("values")).toObject();
-    return values.value(QStringLiteral("token")).toObject().value(QStringLiteral("value")).toString();
+    const QJsonObject values = QJsonDocument::fromJson(preferences.toUtf8())
+                                   .object()
+                                   .value(QStringLiteral("values"))
+                                   .toObject();
+    return values.value(QStringLiteral("token"))
+        .toObject()
+        .value(QStringLiteral("value"))
+        .toString();
 }
 
 // Signs the demo account in "on another computer" straight through the service API.
@@ -74,7 +79,8 @@ bool signInElsewhere(const StandinProcess &standin) {
         reply->deleteLater();
         return reply;
     };
-    QNetworkReply *captcha = send(QNetworkRequest(QUrl(base + QStringLiteral("/api/ajax/getCaptcha"))), nullptr);
+    QNetworkReply *captcha =
+        send(QNetworkRequest(QUrl(base + QStringLiteral("/api/ajax/getCaptcha"))), nullptr);
     const QString key = QString::fromUtf8(captcha->rawHeader("key"));
     QUrl sms(base + QStringLiteral("/api/ajax/sendSms"));
     sms.setQuery(QUrlQuery{{QStringLiteral("phone"), standin.phone()},
@@ -83,11 +89,12 @@ bool signInElsewhere(const StandinProcess &standin) {
     send(QNetworkRequest(sms), nullptr);
     QNetworkRequest login(QUrl(base + QStringLiteral("/api/passport/pcLogin")));
     login.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("phone"), standin.phone()},
-                                                      {QStringLiteral("phoneCode"), standin.smsCode()},
-                                                      {QStringLiteral("deviceId"), QStringLiteral("other")},
-                                                      {QStringLiteral("deviceName"), QStringLiteral("other")}})
-                                .toJson();
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("phone"), standin.phone()},
+                                  {QStringLiteral("phoneCode"), standin.smsCode()},
+                                  {QStringLiteral("deviceId"), QStringLiteral("other")},
+                                  {QStringLiteral("deviceName"), QStringLiteral("other")}})
+            .toJson();
     QNetworkReply *reply = send(login, &body);
     return reply->error() == QNetworkReply::NoError;
 }
@@ -170,8 +177,7 @@ void TestAppWindow::signedInElsewhereSignsOut() {
     QTRY_VERIFY_WITH_TIMEOUT(tokenIn(program.preferences()).isEmpty(), 10000);
     const QString window = program.visibleWindows().first();
     const QRect frame = program.geometry(window);
-    QTRY_VERIFY_WITH_TIMEOUT(isAccent(program.grab(frame).pixelColor(signInButton(frame))),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(isAccent(program.grab(frame).pixelColor(signInButton(frame))), 10000);
 }
 
 QTEST_MAIN(TestAppWindow)

@@ -40,11 +40,16 @@ QStringList TestErrorHooks::logLines() const {
 void TestErrorHooks::reported_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("expected"); // empty: nothing is logged
-    QTest::newRow("zone-exception") << "zone" << "Uncaught Zone Error: boom";
-    QTest::newRow("zone-unknown-throw") << "zone-int" << "Uncaught Zone Error: unknown exception";
-    QTest::newRow("toolkit-warning") << "warning" << "QtError: careful";
-    QTest::newRow("toolkit-critical") << "critical" << "QtError: broken";
-    QTest::newRow("toolkit-debug-not-an-error") << "debug" << "";
+    QTest::newRow("zone-exception") << "zone"
+                                    << "Uncaught Zone Error: boom";
+    QTest::newRow("zone-unknown-throw") << "zone-int"
+                                        << "Uncaught Zone Error: unknown exception";
+    QTest::newRow("toolkit-warning") << "warning"
+                                     << "QtError: careful";
+    QTest::newRow("toolkit-critical") << "critical"
+                                      << "QtError: broken";
+    QTest::newRow("toolkit-debug-not-an-error") << "debug"
+                                                << "";
 }
 
 void TestErrorHooks::reported() {

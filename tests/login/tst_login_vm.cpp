@@ -54,13 +54,20 @@ void TestLoginVm::phoneStepRule_data() {
     QTest::addColumn<QString>("captcha");
     QTest::addColumn<bool>("agreed");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("eleven-digits") << "13800138000" << "2468" << true << true;
-    QTest::newRow("ten-digits") << "1380013800" << "2468" << true << false;
-    QTest::newRow("twelve-digits") << "138001380001" << "2468" << true << false;
-    QTest::newRow("spaces-around-eleven") << "  13800138000 " << "2468" << true << true;
-    QTest::newRow("empty-phone") << "" << "2468" << true << false;
-    QTest::newRow("empty-captcha") << "13800138000" << "   " << true << false;
-    QTest::newRow("agreement-unticked") << "13800138000" << "2468" << false << false;
+    QTest::newRow("eleven-digits") << "13800138000"
+                                   << "2468" << true << true;
+    QTest::newRow("ten-digits") << "1380013800"
+                                << "2468" << true << false;
+    QTest::newRow("twelve-digits") << "138001380001"
+                                   << "2468" << true << false;
+    QTest::newRow("spaces-around-eleven") << "  13800138000 "
+                                          << "2468" << true << true;
+    QTest::newRow("empty-phone") << ""
+                                 << "2468" << true << false;
+    QTest::newRow("empty-captcha") << "13800138000"
+                                   << "   " << true << false;
+    QTest::newRow("agreement-unticked") << "13800138000"
+                                        << "2468" << false << false;
 }
 
 void TestLoginVm::phoneStepRule() {
@@ -127,8 +134,9 @@ void TestLoginVm::signInWithTheDemoAccount() {
     waitFor(vm->goNextStep());
     QCOMPARE(vm->step(), LoginStep::smsCode);
     QCOMPARE(vm->countdown(), LoginPageVm::countdownSeconds);
-    QCOMPARE(fixture.lastQueryValue(QStringLiteral("/api/ajax/sendSms"), QStringLiteral("dial_code")),
-             QStringLiteral("86"));
+    QCOMPARE(
+        fixture.lastQueryValue(QStringLiteral("/api/ajax/sendSms"), QStringLiteral("dial_code")),
+        QStringLiteral("86"));
     QCOMPARE(fixture.lastQueryValue(QStringLiteral("/api/ajax/sendSms"), QStringLiteral("key")),
              *vm->captchaKey());
     vm->smsController()->setText(StandinDemo::smsCode());

@@ -181,10 +181,10 @@ QWidget *LoginPage::buildPhoneStep() {
     auto *agreementText = new QLabel(page);
     agreementText->setObjectName(QStringLiteral("loginAgreement"));
     agreementText->setTextFormat(Qt::RichText);
-    agreementText->setText(
-        QStringLiteral("我已阅读并同意 <a href=\"user\" style=\"color:#249393;text-decoration:none\">"
-                       "《用户协议》</a>、<a href=\"privacy\" "
-                       "style=\"color:#249393;text-decoration:none\">《隐私政策》</a>"));
+    agreementText->setText(QStringLiteral(
+        "我已阅读并同意 <a href=\"user\" style=\"color:#249393;text-decoration:none\">"
+        "《用户协议》</a>、<a href=\"privacy\" "
+        "style=\"color:#249393;text-decoration:none\">《隐私政策》</a>"));
     agreementText->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     agreementRow->addWidget(agreementText);
     agreementRow->addStretch();
