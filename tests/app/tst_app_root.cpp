@@ -168,7 +168,11 @@ void TestAppRoot::restoreAfterDisposeDoesNothing() {
 void TestAppRoot::failedHomeIndexLeavesTheScreenUsable() {
     LoginFixture fixture;
     QVERIFY(fixture.started());
-    fixture.api().injectFault(kIndex, {500, QByteArray("oops"), "text/plain"});
+    StandinFault fault;
+    fault.status = 500;
+    fault.body = "oops";
+    fault.contentType = "text/plain";
+    fixture.api().injectFault(kIndex, fault);
     RootWindow root;
     QTRY_VERIFY(fixture.toasts().contains(QStringLiteral("500:服务器内部错误")));
     appRouter().push(QStringLiteral("/login"));
