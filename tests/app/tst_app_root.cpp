@@ -209,7 +209,6 @@ void TestAppRoot::windowIsPreparedBeforeShowing() {
     auto *view = new QWidget(&window);
     WindowManager::instance().ensureInitialized(view);
     window.setWindowState(Qt::WindowMaximized);
-    QSignalSpy shown(&WindowManager::instance(), &WindowManager::windowChanged);
     AppMain::prepareWindow();
     QTRY_VERIFY(window.isVisible());
     QCOMPARE(window.size(), QSize(1200, 800));

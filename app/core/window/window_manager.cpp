@@ -37,7 +37,6 @@ void WindowManager::track() {
     window_ = now;
     if (window_)
         window_->installEventFilter(this);
-    Q_EMIT windowChanged(window_);
 }
 
 void WindowManager::waitUntilReadyToShow(const WindowOptions &options,

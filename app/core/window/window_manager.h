@@ -72,10 +72,6 @@ public:
     // Forgets the view and the listeners (tests).
     void resetForTests();
 
-Q_SIGNALS:
-    // The top-level window became known or changed.
-    void windowChanged(QWidget *window);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
