@@ -124,12 +124,14 @@ void RemoteProvider::handleDelivered(const QJsonObject &message) {
         Q_EMIT commandReceived(checked);
         return;
     }
-    case RemoteCommandCheck::Verdict::Ignore:
-        LogUtils::w(QStringLiteral("遥控指令已忽略: ") + outcome.reason);
+    case RemoteCommandCheck::Verdict::Unknown:
+        LogUtils::w(QStringLiteral("遥控指令: ") + outcome.reason);
+        Q_EMIT commandReceived(command.value());
         return;
     case RemoteCommandCheck::Verdict::Reject:
+        // A known command with values we cannot use: it must not act, and it is no reading
+        // failure of the message, so it is only logged.
         LogUtils::e(QStringLiteral("遥控指令无效: ") + outcome.reason);
-        ToastLayer::instance().showText(QStringLiteral("遥控器接收指令错误") + outcome.reason);
         return;
     }
 }

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
-class WebSocketManager;
+#include "services/web_socket_manager.h"
 
 // The remote-control channel for the whole program: owns the socket to the relay, tells its
 // listeners whether it is connected, sends commands and hands on what the relay delivers: the

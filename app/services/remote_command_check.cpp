@@ -171,5 +171,5 @@ RemoteCommandCheck::Outcome RemoteCommandCheck::check(const RemoteItem &item) {
         checked.value = settings.value();
         return pass(checked);
     }
-    return {Verdict::Ignore, {}, QStringLiteral("未知指令 ") + tag.left(64)};
+    return {Verdict::Unknown, {}, QStringLiteral("未知指令 ") + tag.left(64)};
 }

@@ -4,15 +4,15 @@
 #include "models/model_command_remote.h"
 
 // Every command from the relay passes here before anything acts on it: unknown tags are
-// ignored, each value is type-checked, and the prompter settings of "setting" are checked key
+// logged and handed on unchanged (the board tells the user), each value is type-checked, and the prompter settings of "setting" are checked key
 // by key and clamped to the ranges the settings panels allow, so that what the phone sends can
 // never put a wrong value into the stored settings.
 class RemoteCommandCheck {
 public:
     enum class Verdict {
         Pass,   // hand the (possibly corrected) command on
-        Ignore, // not for us: log and drop
-        Reject, // malformed: tell the user, drop
+        Unknown, // a tag we do not know: log, hand on as it came for the board to report
+        Reject,  // malformed: log and drop
     };
     struct Outcome {
         Verdict verdict;

@@ -132,18 +132,25 @@ Future<Unit> WebSocketManager::connect() {
                              callbacks_.onError(socket->errorString());
                          handleDisconnect();
                      });
+    QObject::connect(socket, &QWebSocket::aboutToClose, this, [this, socket] {
+        if (socket == socket_)
+            logIfOversized(socket);
+    });
     QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket] {
         if (socket != socket_)
             return;
-        if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
-            LogUtils::e(
-                QStringLiteral("遥控器消息超过 %1 字节，已拒绝并断开").arg(kMaxMessageBytes));
         handleDisconnect();
     });
 
     LogUtils::i(QStringLiteral("socket连接 → ") + address.toString(QUrl::FullyEncoded));
     socket->open(address);
     return opened;
+}
+
+// Read when our side starts closing: the relay's answering close frame replaces the code.
+void WebSocketManager::logIfOversized(QWebSocket *socket) {
+    if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+        LogUtils::e(QStringLiteral("遥控器消息超过 %1 字节，已拒绝并断开").arg(kMaxMessageBytes));
 }
 
 void WebSocketManager::onOpened(QWebSocket *socket) {

@@ -50,6 +50,7 @@ public:
 
 private:
     QString resolvePhone() const;
+    void logIfOversized(QWebSocket *socket);
     void onOpened(QWebSocket *socket);
     void startHeartbeat();
     void handleDisconnect();

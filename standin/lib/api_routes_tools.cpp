@@ -90,7 +90,7 @@ void StandinApiServer::installToolRoutes() {
                                               "transcriptions) WHERE file_no = ?"),
                                {fileNo});
             if (status == 2)
-                data.insert(QStringLiteral("text"),
+                data.insert(QStringLiteral("content"),
                             QStringLiteral("大家好，欢迎来到直播间。今天给大家介绍一款新产品。"));
             return ok(data);
         });

@@ -49,15 +49,20 @@ QJsonObject coord(int x, int y) {
 }
 
 QJsonObject line(const QString &text, int top) {
+    const QJsonArray outline{coord(10, top), coord(300, top), coord(300, top + 30),
+                             coord(10, top + 30)};
     return {{QStringLiteral("exception"), 0},
-            {QStringLiteral("coord"), QJsonArray{coord(10, top), coord(300, top),
-                                                 coord(300, top + 30), coord(10, top + 30)}},
-            {QStringLiteral("words"), QJsonArray{QJsonObject{{QStringLiteral("content"), text}}}},
+            {QStringLiteral("coord"), outline},
+            {QStringLiteral("words"), QJsonArray{QJsonObject{{QStringLiteral("coord"), outline},
+                                                             {QStringLiteral("conf"), 0.98},
+                                                             {QStringLiteral("content"), text}}}},
             {QStringLiteral("angle"), 0.0},
             {QStringLiteral("conf"), 0.98},
             {QStringLiteral("word_units"),
-             QJsonArray{QJsonObject{{QStringLiteral("content"), text},
-                                    {QStringLiteral("center_point"), coord(150, top + 15)}}}}};
+             QJsonArray{QJsonObject{{QStringLiteral("center_point"), coord(150, top + 15)},
+                                    {QStringLiteral("coord"), outline},
+                                    {QStringLiteral("conf"), 0.98},
+                                    {QStringLiteral("content"), text}}}}};
 }
 } // namespace
 

@@ -133,7 +133,15 @@ private Q_SLOTS:
                  version->windowsRow->md5);
 
         AWAIT(courses, Api::apiCoursePcIndex());
-        QCOMPARE(courses->value("data").toArray().size(), 3);
+        QCOMPARE(courses->total, 3);
+        QCOMPARE(courses->data->size(), 3);
+        const LiveLessonItem &first = courses->data->first(); // highest weigh first
+        QCOMPARE(first.id, 1);
+        QCOMPARE(first.title, QStringLiteral("提词器入门 1"));
+        QCOMPARE(first.poseterUrl, QStringLiteral("https://127.0.0.1/poster/1.png"));
+        QCOMPARE(first.videoUrl, QStringLiteral("https://127.0.0.1/video/1.mp4"));
+        QCOMPARE(first.times, QStringLiteral("03:21"));
+        QCOMPARE(first.scannum, 100);
     }
 
     void scriptPagesAndFilters() {
@@ -267,10 +275,17 @@ private Q_SLOTS:
                                             [&](qint64 sent, qint64) { lastSent = sent; }));
         QVERIFY(lastSent > 0);
         AWAIT(running, Api::apiLiveTranslateDetail(setting->config->voiceFindUrl, fileNo.value()));
-        QCOMPARE(running->value("status").toInt(), 0);
+        QCOMPARE(running->status, 0);
+        QVERIFY(running->content.isNull());
+        QVERIFY(running->completeTime.isNull());
         AWAIT(done, Api::apiLiveTranslateDetail(setting->config->voiceFindUrl, fileNo.value()));
-        QCOMPARE(done->value("status").toInt(), 2);
-        QCOMPARE(done->value("filename").toString(), QStringLiteral("直播 \"一\".mp3"));
+        QCOMPARE(done->status, 2);
+        QCOMPARE(done->fileNo, fileNo.value());
+        QCOMPARE(done->filename, QJsonValue(QStringLiteral("直播 \"一\".mp3")));
+        QCOMPARE(done->fileSize, QJsonValue(64 * 1024));
+        QVERIFY(!done->completeTime.isEmpty());
+        QCOMPARE(done->content,
+                 QStringLiteral("大家好，欢迎来到直播间。今天给大家介绍一款新产品。"));
     }
 
     void transcriptionAddressesMustBeHttps_data() {
@@ -295,7 +310,13 @@ private Q_SLOTS:
         const QString image = writeFile(files_, "shot.png",
                                         QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'p'));
         AWAIT(ocr, Api::apiOcr(image));
-        QCOMPARE(ocr->value("pages").toArray().size(), 1);
+        QCOMPARE(ocr->version, QStringLiteral("standin-1"));
+        QCOMPARE(ocr->pages->size(), 1);
+        const Pages &page = ocr->pages->first();
+        QCOMPARE(page.width, 320);
+        QCOMPARE(page.lines->size(), 2);
+        QCOMPARE(page.lines->at(1).wordUnits->first().content, QStringLiteral("今天福利多多"));
+        QCOMPARE(page.lines->at(1).conf, 0.98);
         qputenv("NORVA_OCR_APP_ID", "wrong-id");
         StandinFixture::applySettings();
         QCOMPARE(waitFor(Api::apiOcr(image)).error(), QStringLiteral("服务：appId 无效"));
@@ -364,19 +385,28 @@ private Q_SLOTS:
 
     void courseListAcceptsThreeShapes_data() {
         QTest::addColumn<QJsonValue>("data");
-        QTest::addColumn<int>("lessons");
+        QTest::addColumn<int>("lessons"); // -1: the call fails
         QTest::newRow("null") << QJsonValue(QJsonValue::Null) << 0;
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << 0;
         QTest::newRow("bare-list")
             << QJsonValue(QJsonArray{QJsonObject{{"id", 1}}, QJsonObject{{"id", 2}}}) << 2;
         QTest::newRow("text") << QJsonValue("none") << 0;
+        QTest::newRow("bare-list-item-not-object") << QJsonValue(QJsonArray{1}) << -1;
+        QTest::newRow("bare-list-id-as-text")
+            << QJsonValue(QJsonArray{QJsonObject{{"id", "1"}}}) << -1;
     }
     void courseListAcceptsThreeShapes() {
         QFETCH(QJsonValue, data);
         QFETCH(int, lessons);
         standin_->api().injectFault("/api/course/pcIndex",
                                     {200, json({{"code", 1}, {"msg", "ok"}, {"data", data}})});
+        if (lessons < 0) {
+            QVERIFY(waitFor(Api::apiCoursePcIndex()).error().startsWith("ModelLiveLesson.data[0]"));
+            return;
+        }
         AWAIT(courses, Api::apiCoursePcIndex());
-        QCOMPARE(courses->value("data").toArray().size(), lessons);
+        QCOMPARE(courses->data->size(), lessons);
+        QVERIFY(!courses->total); // a bare list or nothing carries no counts
     }
 };
 

@@ -95,6 +95,41 @@ const QByteArray kLiveWordItem =
     "create_time":"2023-11-02 14:00:00","update_time":"2024-01-09 10:30:00","delete_time":"",
     "weigh":50,"status":1,"description":"适合开播前十分钟"})";
 
+const QByteArray kTransferResult =
+    R"({"id":881,"title":"直播回放","user_id":10234,"file_no":"tr_20240520_7f3a","times":"00:01:05",
+    "filename":"直播回放.mp3","file_size":65536,"complete_time":"2024-05-20 21:03:10",
+    "upload_time":"2024-05-20 21:00:02","status":2,"create_time":"2024-05-20 21:00:02",
+    "update_time":"2024-05-20 21:03:10","error_code":"","error_msg":"",
+    "content":"大家好，欢迎来到直播间。"})";
+
+const QByteArray kLiveLessonItem =
+    R"({"status_text":"正常","id":4,"title":"提词器入门","poseter_url":"https://cdn.example.test/poster/4.png",
+    "scannum":2310,"times":"03:25","video_url":"https://cdn.example.test/video/4.mp4","cate":"pc",
+    "weigh":90,"status":1,"create_time":"2024-03-01 10:00:00","update_time":"2024-03-02 10:00:00",
+    "delete_time":"","dy_url":"https://v.example.test/4"})";
+
+const QByteArray kCoord = R"({"x":10,"y":50})";
+
+const QByteArray kWords =
+    R"({"coord":[{"x":10,"y":50},{"x":300,"y":80}],"conf":0.97,"content":"今天福利多多"})";
+
+const QByteArray kWordUnits =
+    R"({"center_point":{"x":150,"y":65},"coord":[{"x":10,"y":50},{"x":300,"y":80}],"conf":0.96,"content":"今天"})";
+
+QByteArray linesReply() {
+    return R"({"exception":0,"coord":[)" + kCoord + R"(],"words":[)" + kWords +
+           R"(],"angle":0.5,"conf":0.98,"word_units":[)" + kWordUnits + "," + kWordUnits + "]}";
+}
+
+QByteArray pagesReply() {
+    return R"({"exception":0,"width":320,"angle":1.25,"lines":[)" + linesReply() + "," +
+           linesReply() + R"(],"height":100})";
+}
+
+QByteArray xfOcrReply() {
+    return R"({"pages":[)" + pagesReply() + R"(],"category":"ch_en_public_cloud","version":"v1.2"})";
+}
+
 QByteArray pageReply(const QByteArray &item) {
     return R"({"total":23,"per_page":10,"current_page":1,"last_page":3,"data":[)" + item + "," +
            item + "]}";

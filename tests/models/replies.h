@@ -18,6 +18,14 @@ QByteArray contentItemReply();
 extern const QByteArray kWordItem;
 extern const QByteArray kFolder;
 extern const QByteArray kLiveWordItem;
+extern const QByteArray kTransferResult;
+extern const QByteArray kLiveLessonItem;
+extern const QByteArray kCoord;
+extern const QByteArray kWords;
+extern const QByteArray kWordUnits;
+QByteArray linesReply();
+QByteArray pagesReply();
+QByteArray xfOcrReply();
 // A first page of two items, as the paged list replies send it.
 QByteArray pageReply(const QByteArray &item);
 } // namespace replies

@@ -25,12 +25,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("verdict");
         QTest::addColumn<QJsonValue>("passed");
         const int pass = int(RemoteCommandCheck::Verdict::Pass);
-        const int ignore = int(RemoteCommandCheck::Verdict::Ignore);
+        const int unknown = int(RemoteCommandCheck::Verdict::Unknown);
         const int reject = int(RemoteCommandCheck::Verdict::Reject);
         QTest::newRow("play-any-value") << "play" << QJsonValue("") << pass << QJsonValue("");
-        QTest::newRow("unknown-tag") << "format_disk" << QJsonValue("") << ignore << QJsonValue();
+        QTest::newRow("unknown-tag") << "format_disk" << QJsonValue("") << unknown << QJsonValue();
         QTest::newRow("heartbeat-of-peer")
-            << "alive" << QJsonValue("138") << ignore << QJsonValue();
+            << "alive" << QJsonValue("138") << unknown << QJsonValue();
         QTest::newRow("index-integer")
             << "current_match_index" << QJsonValue(42) << pass << QJsonValue(42);
         QTest::newRow("index-negative-clamped")

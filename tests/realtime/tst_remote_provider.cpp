@@ -88,12 +88,11 @@ private Q_SLOTS:
             << "";
         QTest::newRow("setting-malformed")
             << QJsonObject{{"tag", "setting"}, {"value", settingJson({{"fontSizeValue", "huge"}})}}
-            << QJsonValue(QJsonValue::Undefined)
-            << "遥控器接收指令错误setting.fontSizeValue 应为数字"
+            << QJsonValue(QJsonValue::Undefined) << ""
             << "E: 遥控指令无效: setting.fontSizeValue";
         QTest::newRow("unknown-tag")
-            << QJsonObject{{"tag", "wipe"}, {"value", 1}} << QJsonValue(QJsonValue::Undefined) << ""
-            << "W: 遥控指令已忽略: 未知指令 wipe";
+            << QJsonObject{{"tag", "wipe"}, {"value", 1}} << QJsonValue(1) << ""
+            << "W: 遥控指令: 未知指令 wipe";
         QTest::newRow("wrong-field-type")
             << QJsonObject{{"tag", "next"}, {"isMemory", "yes"}}
             << QJsonValue(QJsonValue::Undefined) << "遥控器接收指令错误*"

@@ -7,11 +7,14 @@
 #include "models/model_banner_list.h"
 #include "models/model_folder.h"
 #include "models/model_interaction_get_rand_list.h"
+#include "models/model_live_lesson.h"
 #include "models/model_live_word.h"
 #include "models/model_setting.h"
+#include "models/model_transfer_result.h"
 #include "models/model_user_info.h"
 #include "models/model_version.h"
 #include "models/model_word_list.h"
+#include "models/model_xf_ocr.h"
 #include "models/model_yule_folder.h"
 #include "models/model_yule_folder_content.h"
 #include "models/word_item.h"
@@ -56,9 +59,9 @@ public:
     static Future<Unit> apiUnbindDevice(const std::optional<QString> &deviceId,
                                         const std::optional<QString> &deviceName);
     static Future<ModelVersion> apiVersion();
-    // The course list's `data` in the one shape the course record reads: an object with a
-    // `data` list (a bare list is wrapped, anything else gives an empty list).
-    static Future<QJsonObject> apiCoursePcIndex();
+    // The course list: `data` as a page, or a bare list of lessons (then only the list is set);
+    // no `data` or one of another kind gives an empty list, not a failure.
+    static Future<ModelLiveLesson> apiCoursePcIndex();
 
     // Scripts and folders
     static Future<WordItem> apiWordDetail(qint64 id, std::optional<qint64> type = std::nullopt);
@@ -93,11 +96,10 @@ public:
     // address: the server setting voice_add_url; must be HTTPS.
     static Future<QString> apiLiveTranslate(const QString &address, const QString &filePath,
                                             const QString &fileName, SendProgress onSendProgress);
-    // The job's `data` object (read by the transcription job record); address: voice_find_url.
-    static Future<QJsonObject> apiLiveTranslateDetail(const QString &address,
-                                                      const QString &fileNo);
-    // The recognition reply's `data` object (read by the recognition record).
-    static Future<QJsonObject> apiOcr(const QString &filePath);
+    // address: the server setting voice_find_url; must be HTTPS.
+    static Future<ModelTransferResult> apiLiveTranslateDetail(const QString &address,
+                                                              const QString &fileNo);
+    static Future<ModelXfOcr> apiOcr(const QString &filePath);
 
     // Interaction board
     static Future<ModelYuleFolder> apiNewCategoryList();

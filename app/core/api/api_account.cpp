@@ -120,17 +120,18 @@ Future<ModelVersion> Api::apiVersion() {
         DioManager::getInstance().get(QStringLiteral("/api/common/version")));
 }
 
-Future<QJsonObject> Api::apiCoursePcIndex() {
-    return map<QJsonObject>(DioManager::getInstance().get(QStringLiteral("/api/course/pcIndex")),
-                            [](const HttpResponse &response) -> Result<QJsonObject> {
-                                const Result<QJsonObject> body = bodyObject(response);
-                                if (!body.ok())
-                                    return fail(body.error());
-                                const QJsonValue data = body->value(QStringLiteral("data"));
-                                if (data.isObject())
-                                    return data.toObject();
-                                return QJsonObject{{QStringLiteral("data"), data.isArray()
-                                                                                ? data.toArray()
-                                                                                : QJsonArray()}};
-                            });
+Future<ModelLiveLesson> Api::apiCoursePcIndex() {
+    return map<ModelLiveLesson>(
+        DioManager::getInstance().get(QStringLiteral("/api/course/pcIndex")),
+        [](const HttpResponse &response) -> Result<ModelLiveLesson> {
+            const Result<QJsonObject> body = bodyObject(response);
+            if (!body.ok())
+                return fail(body.error());
+            const QJsonValue data = body->value(QStringLiteral("data"));
+            if (data.isObject())
+                return ModelLiveLesson::fromJson(data.toObject());
+            // A bare list is the page's lessons without counts.
+            return ModelLiveLesson::fromJson(QJsonObject{
+                {QStringLiteral("data"), data.isArray() ? data.toArray() : QJsonArray()}});
+        });
 }

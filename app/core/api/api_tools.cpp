@@ -97,18 +97,19 @@ Future<QString> Api::apiLiveTranslate(const QString &address, const QString &fil
         [](const HttpResponse &response) { return dataText(response, QStringLiteral("file_no")); });
 }
 
-Future<QJsonObject> Api::apiLiveTranslateDetail(const QString &address, const QString &fileNo) {
+Future<ModelTransferResult> Api::apiLiveTranslateDetail(const QString &address,
+                                                        const QString &fileNo) {
     if (const auto refused = refuseInsecure(address, "voice_find_url"))
-        return Future<QJsonObject>::ready(fail(*refused));
-    return map<QJsonObject>(dio().get(address, {{{QStringLiteral("file_no"), fileNo}}, {}}),
-                            dataObject);
+        return Future<ModelTransferResult>::ready(fail(*refused));
+    return record<ModelTransferResult>(
+        dio().get(address, {{{QStringLiteral("file_no"), fileNo}}, {}}));
 }
 
 QByteArray Api::ocrSign(const QByteArray &appId, const QByteArray &timeStamp) {
     return QCryptographicHash::hash(appId + timeStamp, QCryptographicHash::Md5).toHex().toBase64();
 }
 
-Future<QJsonObject> Api::apiOcr(const QString &filePath) {
+Future<ModelXfOcr> Api::apiOcr(const QString &filePath) {
     const BuildSettings &settings = BuildSettings::instance();
     const QByteArray appId = settings.ocrAppId.toUtf8();
     const QByteArray timeStamp = QByteArray::number(Clock::instance().now().toSecsSinceEpoch());
@@ -118,15 +119,18 @@ Future<QJsonObject> Api::apiOcr(const QString &filePath) {
     options.extra.insert(QStringLiteral("skipInterceptor"), true);
     MultipartForm form;
     form.addFile(QStringLiteral("image"), filePath);
-    return map<QJsonObject>(
+    return map<ModelXfOcr>(
         DioManagerThird::getInstance().post(settings.ocrUploadUrl, options, form),
-        [](const HttpResponse &response) -> Result<QJsonObject> {
+        [](const HttpResponse &response) -> Result<ModelXfOcr> {
             const Result<QJsonObject> body = bodyObject(response);
             if (!body.ok())
                 return fail(body.error());
             if (body->value(QStringLiteral("code")) != QJsonValue(1))
                 return fail(QStringLiteral("服务：") +
                             body->value(QStringLiteral("msg")).toString());
-            return dataObject(response);
+            const Result<QJsonObject> data = dataObject(response);
+            if (!data.ok())
+                return fail(data.error());
+            return ModelXfOcr::fromJson(data.value());
         });
 }

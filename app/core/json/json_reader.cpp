@@ -92,6 +92,13 @@ double JsonReader::real(const QString &key, double fallback) {
     return optionalReal(key).value_or(fallback);
 }
 
+double JsonReader::requiredReal(const QString &key) {
+    const std::optional<double> number = optionalReal(key);
+    if (!number && ok())
+        mismatch(key, "number", object_.value(key));
+    return number.value_or(0);
+}
+
 bool JsonReader::boolean(const QString &key, bool fallback) {
     const QJsonValue value = present(key);
     if (value.isUndefined())

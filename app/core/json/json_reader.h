@@ -20,6 +20,8 @@ public:
     qint64 integer(const QString &key, qint64 fallback = 0);
     std::optional<qint64> optionalInteger(const QString &key);
     double real(const QString &key, double fallback = 0);
+    // A number that must be there: absent or null fails like a wrong type.
+    double requiredReal(const QString &key);
     std::optional<double> optionalReal(const QString &key);
     bool boolean(const QString &key, bool fallback = false);
     std::optional<QJsonObject> object(const QString &key);
