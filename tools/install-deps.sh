@@ -8,8 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite
   qt6-websockets-dev qt6-multimedia-dev libqt6multimedia6 qt6-httpserver-dev qt6-svg-dev
   libmpv-dev
-  libxcb1-dev
-  xvfb xauth fonts-noto-cjk
+  libxcb1-dev qt6-translations-l10n
+  xvfb xauth xdotool fonts-noto-cjk
   pulseaudio pulseaudio-utils
   python3 python3-onnx python3-numpy
   g++-mingw-w64-x86-64-posix wine64

@@ -8,7 +8,7 @@ class StandinDb;
 struct StandinDemo {
     static QString phone() { return QStringLiteral("13800138000"); }
     static QString captcha() { return QStringLiteral("2468"); }
-    static QString smsCode() { return QStringLiteral("135790"); }
+    static QString smsCode() { return QStringLiteral("1357"); }
 };
 
 // Fills an empty database with the demo account, its folders and scripts (manuscript text with

@@ -74,7 +74,7 @@ private Q_SLOTS:
                                 {"deviceId", "pc-1"},
                                 {"deviceName", "Desk"}}));
         AWAIT(login, Api::apiLogin({{"phone", "13800138000"},
-                                    {"phoneCode", "135790"},
+                                    {"phoneCode", "1357"},
                                     {"deviceId", "pc-1"},
                                     {"deviceName", "Desk"}}));
         QVERIFY(!login->token.isEmpty());

@@ -46,7 +46,7 @@ private Q_SLOTS:
         QVERIFY2(ports.contains("api") && ports.contains("ocr"),
                  process.readAllStandardError().constData());
         QCOMPARE(demo,
-                 QStringLiteral("NORVA_STANDIN demo phone=13800138000 captcha=2468 sms=135790"));
+                 QStringLiteral("NORVA_STANDIN demo phone=13800138000 captcha=2468 sms=1357"));
 
         TestFolders folders;
         qputenv("NORVA_API_HOST", QByteArray("127.0.0.1:") + QByteArray::number(ports["api"]));

@@ -97,6 +97,21 @@ public:
         return found;
     }
 
+    // The application sets its own (empty) caption; its class stays the program's name.
+    xcb_window_t findWindowOfClass(const QByteArray &name) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root), nullptr);
+        xcb_window_t found = XCB_WINDOW_NONE;
+        for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
+            const xcb_window_t window = xcb_query_tree_children(tree)[i];
+            if (property(window, XCB_ATOM_WM_CLASS).split('\0').contains(name) && isMapped(window))
+                found = window;
+        }
+        free(tree);
+        return found;
+    }
+
     QByteArray textProperty(xcb_window_t window, const char *name) {
         return property(window, atom(name));
     }
@@ -327,8 +342,9 @@ private slots:
         QProcess process;
         start(process, folder);
         X11Session x11;
-        QTRY_VERIFY_WITH_TIMEOUT(x11.findWindow("norva_desk") != XCB_WINDOW_NONE, kDeadlineMs);
-        const xcb_window_t window = x11.findWindow("norva_desk");
+        QTRY_VERIFY_WITH_TIMEOUT(x11.findWindowOfClass("norva_desk") != XCB_WINDOW_NONE,
+                                 kDeadlineMs);
+        const xcb_window_t window = x11.findWindowOfClass("norva_desk");
         // The caption follows the system palette, light by default.
         QCOMPARE(x11.textProperty(window, "_GTK_THEME_VARIANT"), QByteArray("light"));
         x11.requestClose(window);

@@ -26,6 +26,7 @@ const Field kFields[] = {
     {"DICTATION_API_KEY", &BuildSettings::dictationApiKey, NORVA_DEFAULT_DICTATION_API_KEY},
     {"DICTATION_API_SECRET", &BuildSettings::dictationApiSecret, NORVA_DEFAULT_DICTATION_API_SECRET},
     {"DECIPHER_KEY", &BuildSettings::decipherKey, NORVA_DEFAULT_DECIPHER_KEY},
+    {"AGREEMENT_HOST", &BuildSettings::agreementHost, NORVA_DEFAULT_AGREEMENT_HOST},
     {"BUILD_NUMBER", &BuildSettings::buildNumber, NORVA_DEFAULT_BUILD_NUMBER},
     {"VERSION_TEXT", &BuildSettings::versionText, NORVA_DEFAULT_VERSION_TEXT},
     {"EXTRA_CA_FILE", &BuildSettings::extraCaFile, ""},

@@ -18,6 +18,7 @@ struct BuildSettings {
     QString dictationApiKey;
     QString dictationApiSecret;
     QString decipherKey;
+    QString agreementHost;  // host[:port] of the user agreement and privacy pages (HTTPS)
     QString buildNumber;
     QString versionText;
     // A PEM file of extra certificate authorities to trust beside the system's (the stand-in's

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QWidget>
+
+class ClockTimer;
+
+// Moves the window when dragged with the left button.
+class WindowDragArea : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    static void startMove(QWidget *from);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+};
+
+// The same for a text label (headings of the card).
+class DragLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+};
+
+// The white card: presses on it stay on it, so only its marked strips move the window.
+class LoginCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit LoginCard(QWidget *parent = nullptr);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+};
+
+// The captcha picture in a 128 x 46 box with a pale accent border: a small spinner until the
+// first picture arrives.
+class CaptchaBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit CaptchaBox(QWidget *parent = nullptr);
+    void setPicture(const QByteArray &bytes);
+    bool hasPicture() const { return !picture_.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QByteArray source_;
+    QPixmap picture_;
+    ClockTimer *spin_;
+    int angle_ = 0;
+};

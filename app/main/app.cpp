@@ -1,0 +1,63 @@
+#include "main/app.h"
+
+#include "core/router/app_router.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/toast_layer.h"
+#include "features/login_page/login_page.h"
+#include "main/app_bootstrap.h"
+#include "main/app_state_objects.h"
+#include "main/app_theme.h"
+#include "main/interim_shell_frame.h"
+#include "provider/provider_scope.h"
+
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+namespace {
+// zh_CN, with the toolkit's own texts (standard buttons, context menus) in Chinese; the other
+// supported locale, en_US, is the toolkit's built-in language.
+void installLocale() {
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    static QTranslator *toolkit = nullptr;
+    if (toolkit)
+        return;
+    toolkit = new QTranslator(QCoreApplication::instance());
+    if (toolkit->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(toolkit);
+    else
+        LogUtils::i(QStringLiteral("界面工具包的中文文本缺失, 使用英文"));
+}
+} // namespace
+
+App::App(QWidget *parent)
+    : QWidget(parent)
+    , scope_(new ProviderScope(this)) {
+    setObjectName(QStringLiteral("app"));
+    ProviderScope::setApplicationScope(scope_);
+    AppStateObjects::provide(*scope_);
+    installLocale();
+    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(title));
+    AppTheme::setSystemTextScale(AppTheme::systemTextScaleFromScreen());
+    AppTheme::apply(this);
+
+    appRouter().setPageBuilder(QStringLiteral("/login"),
+                               [](const RouteState &) -> QWidget * { return new LoginPage({}); });
+    appRouter().setShellBuilder(
+        [](Navigator *inner) -> QWidget * { return new InterimShellFrame(inner); });
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    navigator_ = appRouter().buildRootNavigator(nullptr);
+    bootstrap_ = new AppBootstrap(navigator_, this);
+    layout->addWidget(bootstrap_);
+    ToastLayer::instance().setHost(this);
+}
+
+App::~App() {
+    if (ToastLayer::instance().host() == this)
+        ToastLayer::instance().setHost(nullptr);
+}

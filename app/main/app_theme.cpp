@@ -1,0 +1,54 @@
+#include "main/app_theme.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPalette>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+double systemFactor = 1.0;
+}
+
+double AppTheme::clampTextScale(double factor) {
+    return std::clamp(factor, minTextScale, maxTextScale);
+}
+
+double AppTheme::textScale() {
+    return clampTextScale(systemFactor);
+}
+
+void AppTheme::setSystemTextScale(double factor) {
+    systemFactor = factor;
+}
+
+double AppTheme::systemTextScaleFromScreen() {
+    // The desktop's font setting scales the logical DPI; 96 is the unscaled size.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInch() / 96.0 : 1.0;
+}
+
+QString AppTheme::styleSheet() {
+    return QStringLiteral(
+        "QPushButton { background: #249393; color: white; border: none; border-radius: 18px;"
+        " padding: 8px 20px; }"
+        "QPushButton:disabled { background: #A7D3D3; }"
+        "QMenu { background: white; border: 1px solid #E8EDF4; border-radius: 14px; padding: 6px; }"
+        "QDialog { background: white; border-radius: 18px; }");
+}
+
+void AppTheme::apply(QWidget *root) {
+    QFont font = QApplication::font();
+    // The theme's family first; on machines without it the CJK family of the system.
+    font.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
+                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC")});
+    font.setPixelSize(qRound(14 * textScale()));
+    root->setFont(font);
+    QPalette palette = root->palette();
+    palette.setColor(QPalette::Highlight, QColor::fromRgba(seedColor));
+    palette.setColor(QPalette::Link, QColor::fromRgba(seedColor));
+    root->setPalette(palette);
+    root->setStyleSheet(styleSheet());
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The look shared by every screen: the accent colour, the font family, the style of buttons,
+// dialogs and menus, and the text scale taken from the system within [1.0, 1.15].
+class AppTheme {
+public:
+    static constexpr unsigned seedColor = 0xFF249393;
+    static constexpr double minTextScale = 1.0;
+    static constexpr double maxTextScale = 1.15;
+
+    static double clampTextScale(double systemFactor);
+    // The clamped scale of the system's text size, which every screen applies to its fonts.
+    static double textScale();
+    // Sets the system factor (start-up reads it from the screen; tests set it).
+    static void setSystemTextScale(double factor);
+    static double systemTextScaleFromScreen();
+
+    // Fonts, palette and the style sheet of the root widget.
+    static void apply(QWidget *root);
+    static QString styleSheet();
+};

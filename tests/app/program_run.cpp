@@ -1,0 +1,155 @@
+#include "program_run.h"
+
+#include "test_support.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+QProcessEnvironment programEnvironment(const QString &home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QDir(home).mkpath(QStringLiteral("run"));
+    QFile::setPermissions(home + QStringLiteral("/run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return environment;
+}
+} // namespace
+
+StandinProcess::StandinProcess() {
+    process_.setProgram(buildPath(QStringLiteral("standin/norva_standin")));
+    process_.setArguments({QStringLiteral("--cert-dir"), qEnvironmentVariable("NORVA_TEST_CA_DIR"),
+                           QStringLiteral("--db"),
+                           dir_.filePath(QStringLiteral("standin.sqlite"))});
+    process_.start();
+    QByteArray out;
+    QDeadlineTimer deadline(20000);
+    while (!out.contains("NORVA_STANDIN ready") && !deadline.hasExpired() &&
+           process_.state() != QProcess::NotRunning) {
+        process_.waitForReadyRead(200);
+        out += process_.readAllStandardOutput();
+    }
+    const QRegularExpression api(QStringLiteral("service=api port=(\\d+)"));
+    const QRegularExpression demo(QStringLiteral("demo phone=(\\S+) captcha=(\\S+) sms=(\\S+)"));
+    const QString text = QString::fromUtf8(out);
+    const auto apiMatch = api.match(text);
+    const auto demoMatch = demo.match(text);
+    if (!apiMatch.hasMatch() || !demoMatch.hasMatch())
+        return;
+    port_ = quint16(apiMatch.captured(1).toUInt());
+    phone_ = demoMatch.captured(1);
+    captcha_ = demoMatch.captured(2);
+    sms_ = demoMatch.captured(3);
+}
+
+StandinProcess::~StandinProcess() {
+    process_.terminate();
+    if (!process_.waitForFinished(5000))
+        process_.kill();
+}
+
+ProgramRun::ProgramRun(const QString &home, quint16 apiPort)
+    : home_(home) {
+    QProcessEnvironment environment = programEnvironment(home);
+    environment.insert(QStringLiteral("NORVA_API_HOST"),
+                       QStringLiteral("127.0.0.1:%1").arg(apiPort));
+    environment.insert(
+        QStringLiteral("NORVA_EXTRA_CA_FILE"),
+        QDir(qEnvironmentVariable("NORVA_TEST_CA_DIR")).filePath(QStringLiteral("ca.pem")));
+    process_.setProcessEnvironment(environment);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.setProgram(buildPath(QStringLiteral("norva_desk")));
+    process_.start();
+}
+
+ProgramRun::~ProgramRun() {
+    stop();
+}
+
+void ProgramRun::stop() {
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.terminate();
+    if (!process_.waitForFinished(5000))
+        process_.kill();
+    process_.waitForFinished(2000);
+}
+
+QString ProgramRun::xdotool(const QStringList &arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(10000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+QStringList ProgramRun::visibleWindows() const {
+    const QString pid = QString::number(process_.processId());
+    const QString out = xdotool(
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid});
+    QStringList windows = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Qt's helper windows are 1 x 1 or smaller; the screens are what a user sees.
+    windows.removeIf([this](const QString &window) { return geometry(window).width() < 100; });
+    return windows;
+}
+
+bool ProgramRun::waitForWindows(int count, int timeoutMs) const {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (visibleWindows().size() == count)
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        QTest::qWait(50); // another process: polled, it cannot signal us
+    }
+    return visibleWindows().size() == count;
+}
+
+QRect ProgramRun::geometry(const QString &window) const {
+    const QString out =
+        xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    QHash<QString, int> values;
+    for (const QString &line : out.split(QLatin1Char('\n'))) {
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            values.insert(line.left(equals), line.mid(equals + 1).toInt());
+    }
+    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+}
+
+void ProgramRun::click(const QString &window, const QPoint &at) const {
+    const QRect area = geometry(window);
+    xdotool({QStringLiteral("mousemove"), QString::number(area.x() + at.x()),
+             QString::number(area.y() + at.y())});
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void ProgramRun::type(const QString &text) const {
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
+void ProgramRun::key(const QString &name) const {
+    xdotool({QStringLiteral("key"), name});
+}
+
+QImage ProgramRun::grab(const QRect &area) const {
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+QString ProgramRun::preferences() const {
+    QFile file(home_ + QStringLiteral("/data/norva_desk/preferences.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QTemporaryDir>
+
+// The stand-in service as its own process, announcing its ports on stdout.
+class StandinProcess {
+public:
+    StandinProcess();
+    ~StandinProcess();
+    bool started() const { return port_ != 0; }
+    quint16 port() const { return port_; }
+    QString phone() const { return phone_; }
+    QString captcha() const { return captcha_; }
+    QString smsCode() const { return sms_; }
+
+private:
+    QProcess process_;
+    QTemporaryDir dir_;
+    quint16 port_ = 0;
+    QString phone_, captcha_, sms_;
+};
+
+// The real program (host executable and data/app.so) with its own home folder, pointed at the
+// stand-in; its window found and driven through xdotool.
+class ProgramRun {
+public:
+    ProgramRun(const QString &home, quint16 apiPort);
+    ~ProgramRun();
+
+    // The program's visible top-level windows (the main one first).
+    QStringList visibleWindows() const;
+    bool waitForWindows(int count, int timeoutMs = 20000) const;
+    QRect geometry(const QString &window) const;
+    void click(const QString &window, const QPoint &at) const;
+    void type(const QString &text) const;
+    void key(const QString &name) const;
+    QImage grab(const QRect &area) const;
+    QString preferences() const;
+    void stop();
+
+    static QString xdotool(const QStringList &arguments);
+
+private:
+    QString home_;
+    QProcess process_;
+};

@@ -1,0 +1,184 @@
+// The real program against the stand-in, as a user meets it: the window, signing in with the
+// demo account through the sign-in dialog, the token kept over a restart, and the sign-out
+// dialog when the account was signed in on another computer.
+#include "program_run.h"
+#include "test_support.h"
+
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+// The account area's sign-in button sits at the right end of the frame's top bar.
+QPoint signInButton(const QRect &window) {
+    return QPoint(window.width() - 50, 27);
+}
+
+// Where the phone step's "下一步" button sits on the card; the code step has none there.
+const QPoint kNextButton(400, 556);
+const QPoint kPhoneField(600, 358);
+const QPoint kCaptchaField(500, 453);
+const QPoint kSmsField(600, 358);
+
+bool isAccent(const QColor &color);
+
+// Types the demo account into the open sign-in dialog and signs in.
+bool signInThroughDialog(const ProgramRun &program, const QString &window, const QRect &frame,
+                         const StandinProcess &standin) {
+    const auto nextIsAccent = [&] { return isAccent(program.grab(frame).pixelColor(kNextButton)); };
+    program.click(window, kPhoneField);
+    program.type(standin.phone());
+    program.click(window, kCaptchaField);
+    program.type(standin.captcha());
+    if (!QTest::qWaitFor(nextIsAccent, 10000))
+        return false;
+    program.key(QStringLiteral("Return")); // sends the SMS code; the code step follows
+    if (!QTest::qWaitFor([&] { return !nextIsAccent(); }, 10000))
+        return false;
+    program.click(window, kSmsField);
+    program.type(standin.smsCode());
+    program.key(QStringLiteral("Return"));
+    return true;
+}
+
+bool isAccent(const QColor &color) {
+    return qAbs(color.red() - 0x24) < 24 && qAbs(color.green() - 0x93) < 24 &&
+           qAbs(color.blue() - 0x93) < 24;
+}
+
+QString tokenIn(const QString &preferences) {
+    const QJsonObject values = QJsonDocument::fromJson(preferences.toUtf8())
+                                   .object()
+                                   .value(QStringLiteral("values"))
+                                   .toObject();
+    return values.value(QStringLiteral("token"))
+        .toObject()
+        .value(QStringLiteral("value"))
+        .toString();
+}
+
+// Signs the demo account in "on another computer" straight through the service API.
+bool signInElsewhere(const StandinProcess &standin) {
+    QNetworkAccessManager network;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(
+        QDir(qEnvironmentVariable("NORVA_TEST_CA_DIR")).filePath(QStringLiteral("ca.pem"))));
+    const QString base = QStringLiteral("https://127.0.0.1:%1").arg(standin.port());
+    const auto send = [&](QNetworkRequest request, const QByteArray *body) {
+        request.setSslConfiguration(tls);
+        QNetworkReply *reply = body ? network.post(request, *body) : network.get(request);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        done.wait(10000);
+        reply->deleteLater();
+        return reply;
+    };
+    QNetworkReply *captcha =
+        send(QNetworkRequest(QUrl(base + QStringLiteral("/api/ajax/getCaptcha"))), nullptr);
+    const QString key = QString::fromUtf8(captcha->rawHeader("key"));
+    QUrl sms(base + QStringLiteral("/api/ajax/sendSms"));
+    sms.setQuery(QUrlQuery{{QStringLiteral("phone"), standin.phone()},
+                           {QStringLiteral("key"), key},
+                           {QStringLiteral("code"), standin.captcha()}});
+    send(QNetworkRequest(sms), nullptr);
+    QNetworkRequest login(QUrl(base + QStringLiteral("/api/passport/pcLogin")));
+    login.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("phone"), standin.phone()},
+                                  {QStringLiteral("phoneCode"), standin.smsCode()},
+                                  {QStringLiteral("deviceId"), QStringLiteral("other")},
+                                  {QStringLiteral("deviceName"), QStringLiteral("other")}})
+            .toJson();
+    QNetworkReply *reply = send(login, &body);
+    return reply->error() == QNetworkReply::NoError;
+}
+} // namespace
+
+class TestAppWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void signInSurvivesARestart();
+    void signedInElsewhereSignsOut();
+};
+
+void TestAppWindow::initTestCase() {
+    if (ProgramRun::xdotool({QStringLiteral("version")}).isEmpty())
+        QFAIL("xdotool is missing: run tools/install-deps.sh");
+}
+
+void TestAppWindow::signInSurvivesARestart() {
+    StandinProcess standin;
+    QVERIFY(standin.started());
+    QTemporaryDir home;
+    {
+        ProgramRun program(home.path(), standin.port());
+        QVERIFY(program.waitForWindows(1));
+        const QString window = program.visibleWindows().first();
+        const QRect frame = program.geometry(window);
+        QCOMPARE(frame.size(), QSize(1200, 800));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QVERIFY(qAbs(frame.center().x() - screen.center().x()) <= 1);
+        QVERIFY(qAbs(frame.center().y() - screen.center().y()) <= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(isAccent(program.grab(frame).pixelColor(signInButton(frame))),
+                                 10000);
+
+        program.click(window, signInButton(frame));
+        QVERIFY(program.waitForWindows(2)); // the sign-in dialog over the frame
+        QVERIFY(signInThroughDialog(program, window, frame, standin));
+        QTRY_VERIFY_WITH_TIMEOUT(!tokenIn(program.preferences()).isEmpty(), 20000);
+        QVERIFY(program.waitForWindows(1)); // the dialog closed
+        QTRY_VERIFY_WITH_TIMEOUT(!isAccent(program.grab(frame).pixelColor(signInButton(frame))),
+                                 10000);
+    }
+    ProgramRun again(home.path(), standin.port());
+    QVERIFY(again.waitForWindows(1));
+    const QString window = again.visibleWindows().first();
+    const QRect frame = again.geometry(window);
+    // Signed in from the start: no sign-in button, and the token is the same.
+    QTRY_VERIFY_WITH_TIMEOUT(again.grab(frame).pixelColor(QPoint(600, 400)) == QColor(Qt::white),
+                             10000);
+    QVERIFY(!isAccent(again.grab(frame).pixelColor(signInButton(frame))));
+    QVERIFY(!tokenIn(again.preferences()).isEmpty());
+}
+
+void TestAppWindow::signedInElsewhereSignsOut() {
+    StandinProcess standin;
+    QVERIFY(standin.started());
+    QTemporaryDir home;
+    QString token;
+    {
+        ProgramRun program(home.path(), standin.port());
+        QVERIFY(program.waitForWindows(1));
+        const QString window = program.visibleWindows().first();
+        const QRect frame = program.geometry(window);
+        QTRY_VERIFY_WITH_TIMEOUT(isAccent(program.grab(frame).pixelColor(signInButton(frame))),
+                                 10000);
+        program.click(window, signInButton(frame));
+        QVERIFY(program.waitForWindows(2));
+        QVERIFY(signInThroughDialog(program, window, frame, standin));
+        QTRY_VERIFY_WITH_TIMEOUT(!(token = tokenIn(program.preferences())).isEmpty(), 20000);
+    }
+    QVERIFY(signInElsewhere(standin));
+
+    // The next start asks the service with the replaced token: the sign-out dialog appears,
+    // and confirming it forgets the token.
+    ProgramRun program(home.path(), standin.port());
+    QVERIFY(program.waitForWindows(2));
+    QCOMPARE(tokenIn(program.preferences()), token);
+    program.key(QStringLiteral("Return"));
+    QVERIFY(program.waitForWindows(1));
+    QTRY_VERIFY_WITH_TIMEOUT(tokenIn(program.preferences()).isEmpty(), 10000);
+    const QString window = program.visibleWindows().first();
+    const QRect frame = program.geometry(window);
+    QTRY_VERIFY_WITH_TIMEOUT(isAccent(program.grab(frame).pixelColor(signInButton(frame))), 10000);
+}
+
+QTEST_MAIN(TestAppWindow)
+#include "tst_app_window.moc"
