@@ -37,11 +37,9 @@ LoginFixture::LoginFixture()
 
 LoginFixture::~LoginFixture() {
     SystemAbility::resetForTests();
-    // The stand-in server cannot be destroyed safely yet (its members are also its children);
-    // a closed one costs nothing until the test ends.
     if (api_)
         stopService();
-    (void)api_.release();
+    api_.reset();
 }
 
 void LoginFixture::stopService() {
