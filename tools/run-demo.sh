@@ -27,6 +27,8 @@ grep -q '^NORVA_STANDIN ready' "$standin_log" || { echo "the stand-in did not st
 
 api_port=$(sed -n 's/^NORVA_STANDIN service=api port=\([0-9]*\).*/\1/p' "$standin_log")
 ocr_url=$(sed -n 's/^NORVA_STANDIN service=ocr port=[0-9]* url=\(.*\)$/\1/p' "$standin_log")
+relay_port=$(sed -n 's/^NORVA_STANDIN service=relay port=\([0-9]*\).*/\1/p' "$standin_log")
+bot_port=$(sed -n 's/^NORVA_STANDIN service=bot port=\([0-9]*\).*/\1/p' "$standin_log")
 demo=$(sed -n 's/^NORVA_STANDIN demo //p' "$standin_log")
 
 # Point the program at the stand-in and trust its test CA (run-time overrides of the build
@@ -34,6 +36,8 @@ demo=$(sed -n 's/^NORVA_STANDIN demo //p' "$standin_log")
 export NORVA_API_HOST="127.0.0.1:$api_port"
 export NORVA_AGREEMENT_HOST="127.0.0.1:$api_port"
 export NORVA_OCR_UPLOAD_URL="$ocr_url"
+export NORVA_RELAY_HOST="127.0.0.1:$relay_port"
+export NORVA_BOT_HOST="127.0.0.1:$bot_port"
 export NORVA_EXTRA_CA_FILE="$build/test-ca/ca.pem"
 
 phone=$(sed -n 's/.*phone=\([^ ]*\).*/\1/p' <<<"$demo")
