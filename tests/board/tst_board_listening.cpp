@@ -101,11 +101,16 @@ private Q_SLOTS:
         QVERIFY(source && source->running);
         source->play(SpeechTest::silence(300) + SpeechTest::tone(480) + SpeechTest::silence(600));
         QTRY_VERIFY_WITH_TIMEOUT(rig.vm().currentIndex() >= 8, 20000);
-        const int index = rig.vm().currentIndex();
-        QVERIFY(index <= 14);
-        rig.settle();
-        QVERIFY2(std::abs(rig.placeY(index) - rig.guideY()) < 1.0,
-                 qPrintable(QString("%1 vs %2").arg(rig.placeY(index)).arg(rig.guideY())));
+        // Texts may still be on their way from the worker; once they stop, the last spoken
+        // place rests on the guide line.
+        int index = -1;
+        const auto restsOnTheGuideLine = [&] {
+            rig.settle();
+            index = rig.vm().currentIndex();
+            return std::abs(rig.placeY(index) - rig.guideY()) < 1.0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(restsOnTheGuideLine(), 20000);
+        QVERIFY2(index >= 8 && index <= 14, qPrintable(QString::number(index)));
         QCOMPARE(waitFor(rig.vm().closeAI()).ok(), true);
         QVERIFY(!source || !source->running);
         QVERIFY(RecordService::instance().currentStream() == nullptr);
