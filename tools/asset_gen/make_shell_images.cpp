@@ -161,10 +161,14 @@ int main(int argc, char **argv) {
     const struct {
         const char *name;
         void (*picture)(QPainter &);
-    } icons[] = {{"menu_pc.png", monitor},        {"menu_share.png", scripts},
-                 {"menu_hd.png", chat},           {"menu_audio.png", waveform},
-                 {"menu_link.png", linkedDocument}, {"menu_check.png", shieldCheck},
-                 {"menu_recover.png", recover},   {"icon_remote.png", remote}};
+    } icons[] = {{"menu_pc.png", monitor},
+                 {"menu_share.png", scripts},
+                 {"menu_hd.png", chat},
+                 {"menu_audio.png", waveform},
+                 {"menu_link.png", linkedDocument},
+                 {"menu_check.png", shieldCheck},
+                 {"menu_recover.png", recover},
+                 {"icon_remote.png", remote}};
     bool ok = draw(out.filePath(QStringLiteral("logo.png")), 100, logo);
     for (const auto &icon : icons)
         ok = draw(out.filePath(QStringLiteral("home/") + QLatin1String(icon.name)), kIconSize,

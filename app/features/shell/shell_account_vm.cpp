@@ -36,10 +36,9 @@ QString ShellAccountVm::unbindLineText(const QString &deviceName) {
 }
 
 QString ShellAccountVm::unbindQuestion(const QString &deviceName) {
-    return deviceName.isEmpty()
-               ? QStringLiteral("解绑后当前电脑将无法继续使用账号，确定解绑？")
-               : QStringLiteral("解绑后「") + deviceName +
-                     QStringLiteral("」将无法继续使用账号，确定解绑？");
+    return deviceName.isEmpty() ? QStringLiteral("解绑后当前电脑将无法继续使用账号，确定解绑？")
+                                : QStringLiteral("解绑后「") + deviceName +
+                                      QStringLiteral("」将无法继续使用账号，确定解绑？");
 }
 
 void ShellAccountVm::forgetUser() {

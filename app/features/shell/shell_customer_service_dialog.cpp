@@ -41,8 +41,9 @@ QSize ShellQrPicture::sizeHint() const {
 }
 
 void ShellQrPicture::setProgress(qint64 received, std::optional<qint64> total) {
-    fraction_ = total && *total > 0 ? std::optional<double>(qBound(0.0, double(received) / *total, 1.0))
-                                    : std::nullopt;
+    fraction_ = total && *total > 0
+                    ? std::optional<double>(qBound(0.0, double(received) / *total, 1.0))
+                    : std::nullopt;
     update();
 }
 
@@ -64,7 +65,8 @@ void ShellQrPicture::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSize shown = state_ == State::loaded ? sizeHint().boundedTo(size()) : QSize(boxSize, boxSize);
+    const QSize shown =
+        state_ == State::loaded ? sizeHint().boundedTo(size()) : QSize(boxSize, boxSize);
     const QRectF box(QPointF((width() - shown.width()) / 2.0, 0), QSizeF(shown));
     if (state_ == State::loaded) {
         QPainterPath rounded;
@@ -83,8 +85,8 @@ void ShellQrPicture::paintEvent(QPaintEvent *) {
         caption.setPixelSize(ShellStyle::px(14));
         painter.setFont(caption);
         painter.setPen(ShellStyle::grey());
-        painter.drawText(QRectF(box.left(), box.center().y() + 18, box.width(), 24), Qt::AlignCenter,
-                         QStringLiteral("二维码加载失败"));
+        painter.drawText(QRectF(box.left(), box.center().y() + 18, box.width(), 24),
+                         Qt::AlignCenter, QStringLiteral("二维码加载失败"));
         return;
     }
     const QRectF ring(box.center() - QPointF(18, 18), QSizeF(36, 36));

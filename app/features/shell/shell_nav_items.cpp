@@ -33,8 +33,8 @@ bool ShellNav::isSelected(const QString &locationPath, const QString &route) {
 }
 
 QString ShellNav::versionText(const PackageInfo &info) {
-    QString text = QStringLiteral("版本 v") +
-                   (info.version.isEmpty() ? QStringLiteral("--") : info.version);
+    QString text =
+        QStringLiteral("版本 v") + (info.version.isEmpty() ? QStringLiteral("--") : info.version);
     if (!info.buildNumber.isEmpty())
         text += QStringLiteral(" (") + info.buildNumber + QStringLiteral(")");
     return text;

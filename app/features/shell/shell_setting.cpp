@@ -84,9 +84,11 @@ QWidget *scrolling(QWidget *content) {
 }
 
 QString aboutVersionLine(const PackageInfo &info) {
-    return QStringLiteral("当前版本： ") + (info.version.isEmpty() ? QStringLiteral("--") : info.version) +
-           QStringLiteral("  ") +
-           (info.buildNumber.isEmpty() ? QString() : QStringLiteral("(") + info.buildNumber + QStringLiteral(")"));
+    return QStringLiteral("当前版本： ") +
+           (info.version.isEmpty() ? QStringLiteral("--") : info.version) + QStringLiteral("  ") +
+           (info.buildNumber.isEmpty()
+                ? QString()
+                : QStringLiteral("(") + info.buildNumber + QStringLiteral(")"));
 }
 
 // The cross at the card's top right.
@@ -174,7 +176,8 @@ QWidget *ShellSetting::buildBasicTab() {
 
     stayOnTop_ = new ShellToggleSwitch(tab);
     stayOnTop_->setObjectName(QStringLiteral("shellStayOnTop"));
-    connect(stayOnTop_, &QAbstractButton::clicked, this, [this](bool on) { vm_->setStayOnTop(on); });
+    connect(stayOnTop_, &QAbstractButton::clicked, this,
+            [this](bool on) { vm_->setStayOnTop(on); });
     column->addWidget(makeSettingRow(QStringLiteral("提词窗口置顶"),
                                      QStringLiteral("勾选后窗口始终置顶显示"), stayOnTop_));
 
@@ -182,21 +185,24 @@ QWidget *ShellSetting::buildBasicTab() {
     connect(gender_, &GenderSegmentedControl::valueReported, this,
             [this](int value) { vm_->setGender(value); });
     column->addWidget(makeSettingRow(QStringLiteral("我是*主播？"),
-                                     QStringLiteral("影响高情商回弹幕 / 感谢礼物的生成风格"), gender_));
+                                     QStringLiteral("影响高情商回弹幕 / 感谢礼物的生成风格"),
+                                     gender_));
 
     micPicker_ = new MicPickerButton(tab);
     connect(micPicker_, &QAbstractButton::clicked, this, &ShellSetting::openMicMenu);
     column->addWidget(makeSettingRow(
         QStringLiteral("麦克风"),
-        QStringLiteral("列出本机可用输入设备，可切换选择；下方条纹随输入音量变化（需麦克风权限）。"),
+        QStringLiteral(
+            "列出本机可用输入设备，可切换选择；下方条纹随输入音量变化（需麦克风权限）。"),
         micPicker_));
 
     devicesLoading_ = new QProgressBar(tab);
     devicesLoading_->setRange(0, 0);
     devicesLoading_->setTextVisible(false);
     devicesLoading_->setFixedHeight(3);
-    devicesLoading_->setStyleSheet(QStringLiteral(
-        "QProgressBar { background: #E6F2F2; border: none; } QProgressBar::chunk { background: #249393; }"));
+    devicesLoading_->setStyleSheet(
+        QStringLiteral("QProgressBar { background: #E6F2F2; border: none; } QProgressBar::chunk { "
+                       "background: #249393; }"));
     column->addWidget(devicesLoading_);
     micMessage_ = new QLabel(tab);
     micMessage_->setObjectName(QStringLiteral("shellMicMessage"));
@@ -284,7 +290,8 @@ void ShellSetting::render() {
     levelBars_->setVisible(vm_->meterShown());
     levelBars_->setLevels(vm_->levels());
     shortcuts_->render(&ShellShortcutPrefs::isEnabled);
-    checkUpdate_->setText(vm_->checkingUpdate() ? QStringLiteral("检查中...") : QStringLiteral("检查更新"));
+    checkUpdate_->setText(vm_->checkingUpdate() ? QStringLiteral("检查中...")
+                                                : QStringLiteral("检查更新"));
     checkUpdate_->setEnabled(!vm_->checkingUpdate());
 }
 
@@ -292,7 +299,8 @@ void ShellSetting::openMicMenu() {
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("shellMicMenu"));
-    menu->addAction(QStringLiteral("系统默认麦克风"), this, [this] { vm_->chooseDevice(std::nullopt); });
+    menu->addAction(QStringLiteral("系统默认麦克风"), this,
+                    [this] { vm_->chooseDevice(std::nullopt); });
     for (const AudioInputDevice &device : vm_->devices()) {
         QString label = device.label;
         menu->addAction(label.replace(QLatin1Char('&'), QStringLiteral("&&")), this,
@@ -323,8 +331,8 @@ Future<Unit> openSettingsDialog(QWidget *context) {
     QWidget *window = context ? context->window() : nullptr;
     if (window) {
         const int width = qMin(kMaxWidth, window->width() - 2 * kWindowMargin);
-        const int height = qMin(int(window->height() * kMaxHeightShare),
-                                window->height() - 2 * kWindowMargin);
+        const int height =
+            qMin(int(window->height() * kMaxHeightShare), window->height() - 2 * kWindowMargin);
         setting->setFixedSize(width, height);
     }
     dialog->setCard(setting);

@@ -82,7 +82,7 @@ GenderSegmentedControl::GenderSegmentedControl(QWidget *parent)
     : QWidget(parent)
     , slide_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("shellGender"));
-    setFixedSize(width, 38);
+    setFixedSize(pillWidth, 38);
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
     slide_->setDuration(animationMs);
@@ -106,7 +106,7 @@ void GenderSegmentedControl::setValue(int value) {
 int GenderSegmentedControl::segmentAt(const QPoint &position) const {
     if (!rect().contains(position))
         return -1;
-    return position.x() < width / 2 ? 0 : 1;
+    return position.x() < pillWidth / 2 ? 0 : 1;
 }
 
 void GenderSegmentedControl::mouseMoveEvent(QMouseEvent *event) {
@@ -134,12 +134,13 @@ void GenderSegmentedControl::paintEvent(QPaintEvent *) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0xEE, 0xF0, 0xF3));
     painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-    const qreal half = width / 2.0;
+    const qreal half = pillWidth / 2.0;
     const QRectF segments[] = {QRectF(3, 3, half - 4, height() - 6),
                                QRectF(half + 1, 3, half - 4, height() - 6)};
     if (hovered_ >= 0 && hovered_ != value_) {
         painter.setBrush(QColor(255, 255, 255, 140));
-        painter.drawRoundedRect(segments[hovered_], segments[0].height() / 2, segments[0].height() / 2);
+        painter.drawRoundedRect(segments[hovered_], segments[0].height() / 2,
+                                segments[0].height() / 2);
     }
     const QRectF chip = segments[0].translated(chip_ * (half - 2), 0);
     painter.setBrush(QColor(0, 0, 0, 18));
@@ -222,8 +223,8 @@ void MicPickerButton::paintEvent(QPaintEvent *) {
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     const QColor ink = isEnabled() ? ShellStyle::darkGrey() : ShellStyle::grey();
     paintShellIcon(painter, ShellIcon::microphone, QRectF(10, (height() - 18) / 2.0, 18, 18), ink);
-    paintShellIcon(painter, ShellIcon::chevronDown, QRectF(width() - 28, (height() - 18) / 2.0, 18, 18),
-                   ink);
+    paintShellIcon(painter, ShellIcon::chevronDown,
+                   QRectF(width() - 28, (height() - 18) / 2.0, 18, 18), ink);
     painter.setPen(ink);
     QFont label = font();
     label.setPixelSize(ShellStyle::px(14));

@@ -33,7 +33,7 @@ protected:
 class GenderSegmentedControl : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int width = 196;
+    static constexpr int pillWidth = 196;
     static constexpr int animationMs = 180;
 
     explicit GenderSegmentedControl(QWidget *parent = nullptr);
@@ -85,9 +85,9 @@ private:
 class MicPickerButton : public QAbstractButton {
     Q_OBJECT
 public:
-    static constexpr int width = 280;
+    static constexpr int pickerWidth = 280;
     explicit MicPickerButton(QWidget *parent = nullptr);
-    QSize sizeHint() const override { return QSize(width, 36); }
+    QSize sizeHint() const override { return QSize(pickerWidth, 36); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -102,7 +102,8 @@ Future<Unit> ShellSettingVm::loadInputDevices() {
         return Future<Unit>::ready(Unit{});
     }
     const QList<AudioInputDevice> listed = recorder_->listInputDevices();
-    const QString saved = SystemAbility::getLocalStorage<QString>(inputDeviceKey).value_or(QString());
+    const QString saved =
+        SystemAbility::getLocalStorage<QString>(inputDeviceKey).value_or(QString());
     std::optional<AudioInputDevice> savedDevice;
     if (!saved.isEmpty())
         for (const AudioInputDevice &device : listed)
@@ -112,9 +113,10 @@ Future<Unit> ShellSettingVm::loadInputDevices() {
             }
     devices_ = listed;
     // A first device chosen for want of a saved one is not stored.
-    selectedDevice_ = savedDevice ? savedDevice
-                                  : (listed.isEmpty() ? std::nullopt
-                                                      : std::optional<AudioInputDevice>(listed.first()));
+    selectedDevice_ =
+        savedDevice
+            ? savedDevice
+            : (listed.isEmpty() ? std::nullopt : std::optional<AudioInputDevice>(listed.first()));
     loadingDevices_ = false;
     if (listed.isEmpty())
         micMessage_ = QStringLiteral("未检测到可用麦克风设备。");
@@ -131,11 +133,12 @@ Future<Unit> ShellSettingVm::startMicPreview() {
     RecordConfig config;
     config.device = selectedDevice_;
     pcmSubscription_ = connect(recorder_, &AudioRecorder::pcm, this, &ShellSettingVm::onMicPcm);
-    failureSubscription_ = connect(recorder_, &AudioRecorder::failed, this, [this](const QString &error) {
-        LogUtils::e(QStringLiteral("麦克风预览中断: ") + error);
-        micMessage_ = QStringLiteral("麦克风预览中断，请尝试重新选择设备。");
-        stopMicPreview();
-    });
+    failureSubscription_ =
+        connect(recorder_, &AudioRecorder::failed, this, [this](const QString &error) {
+            LogUtils::e(QStringLiteral("麦克风预览中断: ") + error);
+            micMessage_ = QStringLiteral("麦克风预览中断，请尝试重新选择设备。");
+            stopMicPreview();
+        });
     const Result<Unit> opened = recorder_->startStream(config);
     if (!opened.ok()) {
         LogUtils::e(QStringLiteral("无法打开麦克风预览: ") + opened.error());

@@ -78,7 +78,8 @@ void ShortcutRowWidget::setEnabledFlag(bool enabled) {
     check_->setChecked(enabled);
     label_->setStyleSheet(enabled ? QStringLiteral("color: #1D1B20;")
                                   : QStringLiteral("color: #9AA0A6;"));
-    static_cast<QGraphicsOpacityEffect *>(keys_->graphicsEffect())->setOpacity(enabled ? 1.0 : 0.45);
+    static_cast<QGraphicsOpacityEffect *>(keys_->graphicsEffect())
+        ->setOpacity(enabled ? 1.0 : 0.45);
 }
 
 ShellShortcutTable::ShellShortcutTable(QWidget *parent)

@@ -62,7 +62,7 @@ void ShellSidebarNavTile::setSelected(bool selected) {
 }
 
 QSize ShellSidebarNavTile::sizeHint() const {
-    return QSize(ShellSidebar::width - 24, kTileHeight);
+    return QSize(ShellSidebar::sidebarWidth - 24, kTileHeight);
 }
 
 void ShellSidebarNavTile::paintEvent(QPaintEvent *) {
@@ -87,7 +87,7 @@ void ShellSidebarNavTile::paintEvent(QPaintEvent *) {
 ShellSidebar::ShellSidebar(QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("shellSidebar"));
-    setFixedWidth(width);
+    setFixedWidth(sidebarWidth);
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, Qt::white);

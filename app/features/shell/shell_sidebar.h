@@ -34,7 +34,7 @@ private:
 class ShellSidebar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int width = 260;
+    static constexpr int sidebarWidth = 260;
 
     explicit ShellSidebar(QWidget *parent = nullptr);
 

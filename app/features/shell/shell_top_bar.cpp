@@ -61,7 +61,8 @@ ShellWindowButtons::ShellWindowButtons(QWidget *parent)
     row->setSpacing(0);
     auto *minimise = new WinBtn(ShellIcon::dash, std::nullopt, this);
     minimise->setObjectName(QStringLiteral("shellMinimize"));
-    connect(minimise, &QAbstractButton::clicked, this, [] { WindowManager::instance().minimize(); });
+    connect(minimise, &QAbstractButton::clicked, this,
+            [] { WindowManager::instance().minimize(); });
     auto *maximise = new WinBtn(ShellIcon::square, std::nullopt, this);
     maximise->setObjectName(QStringLiteral("shellMaximize"));
     connect(maximise, &QAbstractButton::clicked, this, &toggleMaximized);
@@ -76,7 +77,7 @@ ShellWindowButtons::ShellWindowButtons(QWidget *parent)
 ShellTopBar::ShellTopBar(QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("shellTopBar"));
-    setFixedHeight(height);
+    setFixedHeight(barHeight);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch();

@@ -43,7 +43,7 @@ public:
 class ShellTopBar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int height = 86;
+    static constexpr int barHeight = 86;
 
     explicit ShellTopBar(QWidget *parent = nullptr);
 
