@@ -49,11 +49,15 @@ QString AppTheme::styleSheet() {
         "QDialog { background: white; border-radius: 18px; }");
 }
 
+QStringList AppTheme::fontFamilies() {
+    // The theme's family first; on machines without it the CJK family of the system.
+    return {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
+            QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC")};
+}
+
 void AppTheme::apply(QWidget *root) {
     QFont font = QApplication::font();
-    // The theme's family first; on machines without it the CJK family of the system.
-    font.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
-                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC")});
+    font.setFamilies(fontFamilies());
     font.setPixelSize(qRound(14 * textScale()));
     root->setFont(font);
     QPalette palette = root->palette();
