@@ -16,9 +16,10 @@
 #include <QUrlQuery>
 
 namespace {
-// The account area's sign-in button sits at the right end of the frame's top bar.
+// The account area's sign-in button sits at the right end of the frame's top bar, under the
+// window buttons.
 QPoint signInButton(const QRect &window) {
-    return QPoint(window.width() - 50, 27);
+    return QPoint(window.width() - 64, 66);
 }
 
 // Where the phone step's "下一步" button sits on the card; the code step has none there.
@@ -46,6 +47,21 @@ bool signInThroughDialog(const ProgramRun &program, const QString &window, const
     program.type(standin.smsCode());
     program.key(QStringLiteral("Return"));
     return true;
+}
+
+// Dialogs are overlays inside the one window: one is open while its backdrop dims the frame's
+// light corner (a window not drawn yet is black, not dimmed).
+bool dimmed(const ProgramRun &program, const QRect &frame) {
+    const int lightness = program.grab(frame).pixelColor(QPoint(8, frame.height() - 8)).lightness();
+    return lightness > 40 && lightness < 200;
+}
+
+bool waitForDialog(const ProgramRun &program, bool open) {
+    const QString window = program.visibleWindows().value(0);
+    if (window.isEmpty())
+        return false;
+    const QRect frame = program.geometry(window);
+    return QTest::qWaitFor([&] { return dimmed(program, frame) == open; }, 10000);
 }
 
 bool isAccent(const QColor &color) {
@@ -130,10 +146,10 @@ void TestAppWindow::signInSurvivesARestart() {
                                  10000);
 
         program.click(window, signInButton(frame));
-        QVERIFY(program.waitForWindows(2)); // the sign-in dialog over the frame
+        QVERIFY(waitForDialog(program, true)); // the sign-in dialog over the frame
         QVERIFY(signInThroughDialog(program, window, frame, standin));
         QTRY_VERIFY_WITH_TIMEOUT(!tokenIn(program.preferences()).isEmpty(), 20000);
-        QVERIFY(program.waitForWindows(1)); // the dialog closed
+        QVERIFY(waitForDialog(program, false));
         QTRY_VERIFY_WITH_TIMEOUT(!isAccent(program.grab(frame).pixelColor(signInButton(frame))),
                                  10000);
     }
@@ -142,9 +158,11 @@ void TestAppWindow::signInSurvivesARestart() {
     const QString window = again.visibleWindows().first();
     const QRect frame = again.geometry(window);
     // Signed in from the start: no sign-in button, and the token is the same.
-    QTRY_VERIFY_WITH_TIMEOUT(again.grab(frame).pixelColor(QPoint(600, 400)) == QColor(Qt::white),
+    // The frame is drawn (the sidebar's blank lower part is white).
+    QTRY_VERIFY_WITH_TIMEOUT(again.grab(frame).pixelColor(QPoint(130, 600)) == QColor(Qt::white),
                              10000);
-    QVERIFY(!isAccent(again.grab(frame).pixelColor(signInButton(frame))));
+    // The account area shows the nickname once the user record has arrived.
+    QTRY_VERIFY_WITH_TIMEOUT(!isAccent(again.grab(frame).pixelColor(signInButton(frame))), 10000);
     QVERIFY(!tokenIn(again.preferences()).isEmpty());
 }
 
@@ -161,7 +179,7 @@ void TestAppWindow::signedInElsewhereSignsOut() {
         QTRY_VERIFY_WITH_TIMEOUT(isAccent(program.grab(frame).pixelColor(signInButton(frame))),
                                  10000);
         program.click(window, signInButton(frame));
-        QVERIFY(program.waitForWindows(2));
+        QVERIFY(waitForDialog(program, true));
         QVERIFY(signInThroughDialog(program, window, frame, standin));
         QTRY_VERIFY_WITH_TIMEOUT(!(token = tokenIn(program.preferences())).isEmpty(), 20000);
     }
@@ -170,10 +188,11 @@ void TestAppWindow::signedInElsewhereSignsOut() {
     // The next start asks the service with the replaced token: the sign-out dialog appears,
     // and confirming it forgets the token.
     ProgramRun program(home.path(), standin.port());
-    QVERIFY(program.waitForWindows(2));
+    QVERIFY(program.waitForWindows(1));
+    QVERIFY(waitForDialog(program, true));
     QCOMPARE(tokenIn(program.preferences()), token);
     program.key(QStringLiteral("Return"));
-    QVERIFY(program.waitForWindows(1));
+    QVERIFY(waitForDialog(program, false));
     QTRY_VERIFY_WITH_TIMEOUT(tokenIn(program.preferences()).isEmpty(), 10000);
     const QString window = program.visibleWindows().first();
     const QRect frame = program.geometry(window);

@@ -42,7 +42,7 @@ struct Connected {
     }
 };
 CustomDialog *findDialog() {
-    for (QWidget *widget : QApplication::topLevelWidgets())
+    for (QWidget *widget : QApplication::allWidgets())
         if (auto *dialog = qobject_cast<CustomDialog *>(widget); dialog && dialog->isVisible())
             return dialog;
     return nullptr;
