@@ -1,3 +1,4 @@
+#include "core/api/dio_manager.h"
 #include "core/utils/manual_clock.h"
 #include "core/utils/system_ability.h"
 #include "features/phrases_page/pickers/widget_push_word_vm.h"
@@ -8,6 +9,12 @@
 #include <QUrlQuery>
 
 namespace {
+void dropRequestsInFlight() {
+    DioManager::getInstance().resetForTests();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    drainEvents();
+}
+
 const QString kList = QStringLiteral("/api/dialogue/index");
 const QString kFolders = QStringLiteral("/api/folder/index");
 
@@ -16,6 +23,8 @@ const QString kFolders = QStringLiteral("/api/folder/index");
 struct Picker {
     ManualClockScope clock;
     StandinFixture standin;
+    ~Picker() { dropRequestsInFlight(); }
+
     Picker() {
         standin.signInDemo();
         standin.api().setScheduler([](int ms, QObject *context, std::function<void()> send) {

@@ -137,9 +137,6 @@ QWidget *WidgetPushWord::buildSearchRow() {
     clear_ = search_->addAction(clearIcon(), QLineEdit::TrailingPosition);
     clear_->setObjectName(QStringLiteral("clearSearch"));
     clear_->setVisible(false);
-    search_->setStyleSheet(QStringLiteral("QLineEdit { background: #F5F6F8; border: 1px solid"
-                                          " #E5E7EB; border-radius: 16px; padding: 0 6px; }"
-                                          "QLineEdit:focus { border: 1px solid #249393; }"));
     connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
         vm_->setKeyword(text);
         clear_->setVisible(!text.isEmpty());
@@ -188,7 +185,12 @@ void WidgetPushWord::fitSearchRow(int width) {
     for (QWidget *piece : {static_cast<QWidget *>(search_), static_cast<QWidget *>(searchButton_),
                            static_cast<QWidget *>(memoryLabel_)})
         piece->setFont(rowFont);
-    search_->setFixedHeight(narrow ? 30 : 34);
+    const int fieldHeight = narrow ? 30 : 34;
+    search_->setFixedHeight(fieldHeight);
+    search_->setStyleSheet(QStringLiteral("QLineEdit { background: #F5F6F8; border: 1px solid"
+                                          " #E5E7EB; border-radius: %1px; padding: 0 6px; }"
+                                          "QLineEdit:focus { border: 1px solid #249393; }")
+                               .arg(fieldHeight / 2 - 1));
     searchButton_->setStyleSheet(
         QStringLiteral("QPushButton { padding: %1; border-radius: %2px; }")
             .arg(narrow ? QStringLiteral("4px 12px") : QStringLiteral("6px 20px"))

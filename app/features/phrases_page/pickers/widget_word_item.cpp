@@ -162,6 +162,7 @@ WidgetWordItem::WidgetWordItem(const WordItem &item, int folderIndex,
         frame->setObjectName(QStringLiteral("wordFolderFrame"));
         frame->setStyleSheet(
             QStringLiteral("#wordFolderFrame { border: 1px solid #8CC9C9; border-radius: 4px; }"));
+        frame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         auto *inner = new QHBoxLayout(frame);
         inner->setContentsMargins(5, 1, 5, 1);
         inner->addWidget(tag);
@@ -172,7 +173,8 @@ WidgetWordItem::WidgetWordItem(const WordItem &item, int folderIndex,
     push_->setObjectName(QStringLiteral("pushButton"));
     push_->setFocusPolicy(Qt::NoFocus);
     push_->setCursor(Qt::PointingHandCursor);
-    push_->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 16px; border-radius: 14px;"
+    push_->setFixedHeight(28);
+    push_->setStyleSheet(QStringLiteral("QPushButton { padding: 0 16px; border-radius: 13px;"
                                         " font-size: %1px; }")
                              .arg(qRound(13 * AppTheme::textScale())));
     bottom->addWidget(push_);
