@@ -141,8 +141,10 @@ void StandinApiServer::setScheduler(Scheduler scheduler) {
 
 void StandinApiServer::record(const QHttpServerRequest &request) {
     QMutexLocker lock(&mutex_);
+    const QByteArray body = request.body();
     requests_.append({request.url().path(), request.url().query(QUrl::FullyEncoded),
-                      request.headers(), request.body()});
+                      request.headers(), body.left(StandinRequestRecord::kKeptBodyBytes),
+                      body.size()});
     if (requests_.size() > 1000)
         requests_.removeFirst();
 }
