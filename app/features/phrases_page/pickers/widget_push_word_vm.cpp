@@ -3,6 +3,7 @@
 #include "core/api/api.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/system_ability.h"
+#include "core/utils/text_clip.h"
 
 #include <algorithm>
 
@@ -14,12 +15,7 @@ WidgetPushWordVm::WidgetPushWordVm(QObject *parent)
     : QObject(parent) {}
 
 QString WidgetPushWordVm::cutKeyword(const QString &text) {
-    if (text.size() <= keywordMax)
-        return text;
-    qsizetype end = keywordMax;
-    if (text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
-        --end;
-    return text.left(end);
+    return TextClip::head(text, keywordMax);
 }
 
 void WidgetPushWordVm::init() {
