@@ -1,9 +1,11 @@
 #include "main/app.h"
 
+#include "core/config/build_settings.h"
 #include "core/router/app_router.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/toast_layer.h"
 #include "features/login_page/login_page.h"
+#include "features/phrases_page/board/board_page.h"
 #include "main/app_bootstrap.h"
 #include "main/app_state_objects.h"
 #include "main/app_theme.h"
@@ -47,12 +49,27 @@ App::App(QWidget *parent)
 
     appRouter().setPageBuilder(QStringLiteral("/login"),
                                [](const RouteState &) -> QWidget * { return new LoginPage({}); });
+    appRouter().setPageBuilder(
+        QStringLiteral("/board/:id"), [](const RouteState &state) -> QWidget * {
+            const std::optional<BoardRouteArgs> args = BoardRouteArgs::fromState(state);
+            if (!args) {
+                auto *empty = new QWidget;
+                empty->setFixedSize(0, 0);
+                return empty;
+            }
+            return new BoardPage({args->id, args->official, args->mode});
+        });
     appRouter().setShellBuilder(
         [](Navigator *inner) -> QWidget * { return new InterimShellFrame(inner); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     navigator_ = appRouter().buildRootNavigator(nullptr);
     bootstrap_ = new AppBootstrap(navigator_, this);
+    connect(bootstrap_, &AppBootstrap::firstFrameWorkStarted, this, [] {
+        const QString start = BuildSettings::instance().startLocation;
+        if (!start.isEmpty())
+            appRouter().push(start);
+    });
     layout->addWidget(bootstrap_);
     ToastLayer::instance().setHost(this);
 }
