@@ -3,7 +3,6 @@
 // mode, the guide line on a short board, official speeches and the ways off the board.
 #include "../api/standin_fixture.h"
 #include "core/constants/app_colors.h"
-#include "core/utils/manual_clock.h"
 #include "core/utils/system_ability.h"
 #include "core/utils/toast_layer.h"
 #include "core/window/window_manager.h"
@@ -267,8 +266,8 @@ void TestBoardPage::opacityDialogStoresLikeADragEnd() {
 }
 
 void TestBoardPage::officialBoardNeverSavesAPosition() {
-    ManualClockScope clock; // speech following does not start by itself
-    BoardWindow board(boardArgs(3, PrompterType::ai, true));
+    // Speech following driven by the phone: the positions are the board's, no microphone.
+    BoardWindow board(boardArgs(3, PrompterType::ai_remote, true));
     QTRY_VERIFY(board.loaded());
     board.engine().forwardOrBack(1); // a read position worth saving
     board.key(Qt::Key_F2);

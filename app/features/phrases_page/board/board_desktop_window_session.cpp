@@ -44,9 +44,10 @@ public:
             trailing_->start(ms);
     }
 
+    // A timer follows the clock installed when it was made: one per visit.
     void reset() {
-        if (trailing_)
-            trailing_->stop();
+        delete trailing_;
+        trailing_ = nullptr;
         pending.reset();
         lastWriteMs.reset();
     }

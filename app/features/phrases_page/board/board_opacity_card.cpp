@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QSlider>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -36,7 +35,6 @@ BoardOpacityCard::BoardOpacityCard(qreal opacity, QWidget *parent)
     , slider_(new QSlider(Qt::Horizontal, this))
     , value_(new QLabel(this)) {
     setObjectName(QStringLiteral("boardOpacityCard"));
-    setMaximumWidth(kMaxWidth);
     slider_->setObjectName(QStringLiteral("boardOpacitySlider"));
     slider_->setFocusPolicy(Qt::StrongFocus);
     slider_->setRange(0, 100);
@@ -91,12 +89,4 @@ qreal BoardOpacityCard::opacityAt(int position) const {
 
 void BoardOpacityCard::showValue(qreal opacity) {
     value_->setText(QString::number(std::lround(opacity * 100)) + QStringLiteral("%"));
-}
-
-void BoardOpacityCard::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
-    painter.drawRoundedRect(QRectF(rect()), 10, 10);
 }

@@ -22,9 +22,6 @@ Q_SIGNALS:
     void moved(qreal opacity);
     void committed(qreal opacity);
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     qreal opacityAt(int position) const;
     void showValue(qreal opacity);

@@ -1,6 +1,7 @@
 #include "features/phrases_page/board/board_page.h"
 
 #include "core/router/app_router.h"
+#include "core/utils/overlay_dialog.h"
 #include "core/utils/toast_layer.h"
 #include "core/utils/tool.h"
 #include "core/window/window_move_handle.h"
@@ -209,7 +210,7 @@ void BoardPage::realignAfterFrame() {
 void BoardPage::reclaimFocus(QWidget *now) {
     // The host gives its view the focus whenever the window is activated; the board's keys
     // live on the board.
-    if (!isVisible() || exiting_)
+    if (!isVisible() || exiting_ || OverlayDialog::isAnyOpen())
         return;
     if (!now || (now != this && now->isAncestorOf(this)))
         setFocus(Qt::OtherFocusReason);
@@ -266,6 +267,8 @@ void BoardPage::onWindowResize() {
 }
 
 void BoardPage::keyPressEvent(QKeyEvent *event) {
+    if (OverlayDialog::isAnyOpen())
+        return;
     if (event->key() == Qt::Key_Escape) {
         event->accept(); // the board is left only by its exit button
         return;
