@@ -4,12 +4,13 @@
 #include "core/router/app_router.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/toast_layer.h"
+#include "features/home_page/home_page.h"
 #include "features/login_page/login_page.h"
 #include "features/phrases_page/board/board_page.h"
+#include "features/shell/shell_page.h"
 #include "main/app_bootstrap.h"
 #include "main/app_state_objects.h"
 #include "main/app_theme.h"
-#include "main/interim_shell_frame.h"
 #include "provider/provider_scope.h"
 
 #include <QGuiApplication>
@@ -59,8 +60,9 @@ App::App(QWidget *parent)
             }
             return new BoardPage({args->id, args->official, args->mode});
         });
-    appRouter().setShellBuilder(
-        [](Navigator *inner) -> QWidget * { return new InterimShellFrame(inner); });
+    appRouter().setPageBuilder(QStringLiteral("/home"),
+                               [](const RouteState &) -> QWidget * { return new HomePage; });
+    appRouter().setShellBuilder([](Navigator *inner) -> QWidget * { return new ShellPage(inner); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     navigator_ = appRouter().buildRootNavigator(nullptr);

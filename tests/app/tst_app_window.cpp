@@ -16,9 +16,10 @@
 #include <QUrlQuery>
 
 namespace {
-// The account area's sign-in button sits at the right end of the frame's top bar.
+// The account area's sign-in button sits at the right end of the frame's top bar, under the
+// window buttons.
 QPoint signInButton(const QRect &window) {
-    return QPoint(window.width() - 50, 27);
+    return QPoint(window.width() - 64, 66);
 }
 
 // Where the phone step's "下一步" button sits on the card; the code step has none there.
@@ -49,9 +50,10 @@ bool signInThroughDialog(const ProgramRun &program, const QString &window, const
 }
 
 // Dialogs are overlays inside the one window: one is open while its backdrop dims the frame's
-// light corner.
+// light corner (a window not drawn yet is black, not dimmed).
 bool dimmed(const ProgramRun &program, const QRect &frame) {
-    return program.grab(frame).pixelColor(QPoint(8, frame.height() - 8)).lightness() < 200;
+    const int lightness = program.grab(frame).pixelColor(QPoint(8, frame.height() - 8)).lightness();
+    return lightness > 40 && lightness < 200;
 }
 
 bool waitForDialog(const ProgramRun &program, bool open) {
@@ -156,9 +158,11 @@ void TestAppWindow::signInSurvivesARestart() {
     const QString window = again.visibleWindows().first();
     const QRect frame = again.geometry(window);
     // Signed in from the start: no sign-in button, and the token is the same.
-    QTRY_VERIFY_WITH_TIMEOUT(again.grab(frame).pixelColor(QPoint(600, 400)) == QColor(Qt::white),
+    // The frame is drawn (the sidebar's blank lower part is white).
+    QTRY_VERIFY_WITH_TIMEOUT(again.grab(frame).pixelColor(QPoint(130, 600)) == QColor(Qt::white),
                              10000);
-    QVERIFY(!isAccent(again.grab(frame).pixelColor(signInButton(frame))));
+    // The account area shows the nickname once the user record has arrived.
+    QTRY_VERIFY_WITH_TIMEOUT(!isAccent(again.grab(frame).pixelColor(signInButton(frame))), 10000);
     QVERIFY(!tokenIn(again.preferences()).isEmpty());
 }
 

@@ -10,6 +10,7 @@
 #include "features/phrases_page/board/board_page.h"
 #include "features/phrases_page/board/board_view_model.h"
 #include "features/phrases_page/board/board_window_controls.h"
+#include "main/app_theme.h"
 #include "provider/provider_scope.h"
 #include "provider/remote_provider.h"
 #include "provider/tavrin_setting_provider.h"
@@ -134,11 +135,11 @@ void TestBoardPage::looksFollowTheSettings() {
     config.fontColorValueChoice = 99; // a phone's choice outside the palette
     config.sublineOpacityValue = 250;
     const BoardTextLook text = BoardLooks::textLook(config);
-    QCOMPARE(text.fontFamily, QStringLiteral("LXGW WenKai"));
+    QCOMPARE(text.fontFamilies.value(0), QStringLiteral("LXGW WenKai"));
     QCOMPARE(text.fontColor, AppColors::colorsFont().at(6));
     QCOMPARE(BoardLooks::guideLineLook(config).opacityPercent, 100.0);
     config.fontFamilyValueChoice = QStringLiteral("AlibabaSans"); // not installed here
-    QCOMPARE(BoardLooks::textLook(config).fontFamily, QString());
+    QCOMPARE(BoardLooks::textLook(config).fontFamilies, AppTheme::fontFamilies());
     QCOMPARE(BoardLooks::background(config, 0.7).alpha(), 179);
 
     waitFor(settings().setConfig(
@@ -146,7 +147,8 @@ void TestBoardPage::looksFollowTheSettings() {
     BoardWindow board(boardArgs());
     QTRY_VERIFY(board.loaded());
     QTRY_VERIFY(board.page->textView()->list().isMirrored());
-    QCOMPARE(board.page->textView()->list().font().family(), board.page->font().family());
+    QCOMPARE(QFontInfo(board.page->textView()->list().textStyle().font).family(),
+             QStringLiteral("LXGW WenKai"));
 }
 
 void TestBoardPage::hoverAndOpacityOnlyRepaint() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -66,6 +67,13 @@ public:
     void setSize(const QSize &size);
     void center();
     void setTitle(const QString &title);
+    // Hands a drag to the window system; false when it cannot (no window manager), and the
+    // caller moves the window by the mouse's deltas instead.
+    bool startDragging();
+    QPoint position() const;
+    void setPosition(const QPoint &topLeft);
+    // Closes the window, which ends the program.
+    void close();
 
     // The board frame: size, stacking, full screen and dragging of the window. The requests go
     // to the window handle; the readers give what the window reports back.
@@ -74,11 +82,6 @@ public:
     bool isAlwaysOnTop() const;
     bool isFullScreen() const;
     bool setFullScreen(bool fullScreen);
-    // Starts the window manager's move of the window with the pressed mouse button; false when
-    // the window manager cannot (there is none): the caller then moves the window itself.
-    bool startDragging();
-    void moveTo(const QPoint &topLeft);
-    QPoint position() const;
     // The window is always frameless and draws its own buttons, so there is no title bar to
     // style; kept so that callers state what they want on every platform.
     void setTitleBarStyle(bool hidden, bool windowButtonsVisible);

@@ -51,20 +51,6 @@ bool WindowManager::setFullScreen(bool fullScreen) {
     return true;
 }
 
-bool WindowManager::startDragging() {
-    QWindow *handle = window_ ? window_->windowHandle() : nullptr;
-    return handle && handle->startSystemMove();
-}
-
-void WindowManager::moveTo(const QPoint &topLeft) {
-    if (window_)
-        window_->move(topLeft);
-}
-
-QPoint WindowManager::position() const {
-    return window_ ? window_->pos() : QPoint();
-}
-
 void WindowManager::setTitleBarStyle(bool hidden, bool windowButtonsVisible) {
     Q_UNUSED(hidden);
     Q_UNUSED(windowButtonsVisible);

@@ -31,7 +31,7 @@ bool WindowMoveHandle::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::MouseMove:
         if (following_) {
             const QPoint now = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
-            manager.moveTo(windowAtPress_ + (now - pressGlobal_));
+            manager.setPosition(windowAtPress_ + (now - pressGlobal_));
             return true;
         }
         break;

@@ -1,7 +1,7 @@
 #include "widgets/board/board_looks.h"
 
 #include "core/constants/app_colors.h"
-#include "widgets/board/board_font_families.h"
+#include "core/constants/prompter_fonts.h"
 
 #include <algorithm>
 
@@ -21,7 +21,10 @@ BoardTextLook BoardLooks::textLook(const ModelLiveConfig &config) {
                                   defaults.fontColorValueChoice);
     look.fontSize = config.fontSizeValue;
     look.lineHeight = config.lineHeightValue;
-    look.fontFamily = BoardFontFamilies::familyFor(config.fontFamilyValueChoice);
+    // The key stays in the settings even where its font is missing; the board then uses the
+    // theme's CJK font.
+    if (!config.fontFamilyValueChoice.isEmpty())
+        look.fontFamilies = PrompterFonts::families(config.fontFamilyValueChoice);
     look.alignType = config.alignType;
     look.isMirror = config.isMirror;
     look.boardScreenDirection = config.boardScreenDirection;

@@ -49,8 +49,8 @@ void WidgetAiWordRender::setMaxTop(std::optional<qreal> maxTop) {
 
 void WidgetAiWordRender::applyLook() {
     QFont font = this->font();
-    if (!config_.fontFamily.isEmpty())
-        font.setFamily(config_.fontFamily);
+    if (!config_.fontFamilies.isEmpty())
+        font.setFamilies(config_.fontFamilies);
     font.setPixelSize(std::max(1, qRound(config_.fontSize)));
     list_->setTextStyle(
         BoardListTextStyle{font, config_.lineHeight, alignmentFor(config_.alignType)});

@@ -1,5 +1,7 @@
 #include "features/phrases_page/board/board_opacity_card.h"
 
+#include "features/setting_page/title_component.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
@@ -12,22 +14,6 @@ namespace {
 // The slider counts in percent so that a stored value off the twenty steps shows as stored.
 constexpr int kPercentPerStep = 100 / BoardOpacityCard::kSteps;
 
-QWidget *heading(const QString &text, QWidget *parent) {
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    auto *bar = new QWidget(row);
-    bar->setFixedSize(5, 20);
-    bar->setStyleSheet(QStringLiteral("background: #249393; border-radius: 2px;"));
-    auto *label = new QLabel(text, row);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: 600;"));
-    layout->addWidget(bar);
-    layout->addWidget(label);
-    layout->addStretch();
-    return row;
-}
 } // namespace
 
 BoardOpacityCard::BoardOpacityCard(qreal opacity, QWidget *parent)
@@ -57,7 +43,7 @@ BoardOpacityCard::BoardOpacityCard(qreal opacity, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 24);
     layout->setSpacing(16);
-    layout->addWidget(heading(QStringLiteral("背景透明度"), this));
+    layout->addWidget(new TitleComponent(QStringLiteral("背景透明度"), {}, this));
     auto *row = new QHBoxLayout;
     row->addWidget(slider_, 1);
     row->addWidget(value_);

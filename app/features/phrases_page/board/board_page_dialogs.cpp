@@ -2,6 +2,8 @@
 #include "core/utils/overlay_dialog.h"
 #include "features/phrases_page/board/board_opacity_card.h"
 #include "features/phrases_page/board/board_page.h"
+#include "features/setting_page/page_live_setting.h"
+#include "features/setting_page/page_live_setting_line.h"
 #include "widgets/dialog_sheet.h"
 
 void BoardPage::openOpacityDialog() {
@@ -17,8 +19,17 @@ void BoardPage::openOpacityDialog() {
     DialogSheet::dialog(this, card, look)->open();
 }
 
-void BoardPage::openTextSettingsDialog() {}
+void BoardPage::openTextSettingsDialog() {
+    DialogSheet::Look look;
+    look.maxHeightShare = 0.92;
+    DialogSheet::dialog(this, new PageLiveSetting(FromViewType::isFromNormalBoard), look)->open();
+}
 
-void BoardPage::openGuideLineSettingsDialog() {}
+void BoardPage::openGuideLineSettingsDialog() {
+    DialogSheet::Look look;
+    look.maxHeightShare = 0.70;
+    DialogSheet::dialog(this, new PageLiveSettingLine(FromViewType::isFromNormalBoard), look)
+        ->open();
+}
 
 void BoardPage::openSwitchDialog() {}
