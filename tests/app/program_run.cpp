@@ -59,7 +59,7 @@ StandinProcess::~StandinProcess() {
         process_.kill();
 }
 
-ProgramRun::ProgramRun(const QString &home, quint16 apiPort)
+ProgramRun::ProgramRun(const QString &home, quint16 apiPort, const QHash<QString, QString> &extra)
     : home_(home) {
     QProcessEnvironment environment = programEnvironment(home);
     environment.insert(QStringLiteral("NORVA_API_HOST"),
@@ -67,6 +67,8 @@ ProgramRun::ProgramRun(const QString &home, quint16 apiPort)
     environment.insert(
         QStringLiteral("NORVA_EXTRA_CA_FILE"),
         QDir(qEnvironmentVariable("NORVA_TEST_CA_DIR")).filePath(QStringLiteral("ca.pem")));
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        environment.insert(it.key(), it.value());
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setProgram(buildPath(QStringLiteral("norva_desk")));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -27,7 +28,8 @@ private:
 // stand-in; its window found and driven through xdotool.
 class ProgramRun {
 public:
-    ProgramRun(const QString &home, quint16 apiPort);
+    // `extra`: more environment for the program (NORVA_START_LOCATION, DISPLAY...).
+    ProgramRun(const QString &home, quint16 apiPort, const QHash<QString, QString> &extra = {});
     ~ProgramRun();
 
     // The program's visible top-level windows (the main one first).

@@ -20,8 +20,10 @@
 #include "widgets/board/board_script_list.h"
 #include "widgets/board/widget_ai_word_render.h"
 #include "widgets/board/widget_xu_xian_render.h"
+#include "widgets/setting_slider.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QPointer>
@@ -89,6 +91,7 @@ private Q_SLOTS:
     void chipsFollowTheMode();
     void guideLineStaysInsideAShortBoard();
     void opacityDialogStoresLikeADragEnd();
+    void settingsDialogsReLayOutTheBoard();
     void officialBoardNeverSavesAPosition();
     void leavingWithoutTheExitButtonStopsTheBoard();
     void pinShowsTheWindowsState();
@@ -251,7 +254,7 @@ void TestBoardPage::opacityDialogStoresLikeADragEnd() {
     auto *card = board.window.findChild<BoardOpacityCard *>();
     QVERIFY(card);
     QCOMPARE(card->valueLabel()->text(), QStringLiteral("70%"));
-    card->slider()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), card->slider());
     QTest::keyClick(card->slider(), Qt::Key_Left); // a keyboard step stores at once
     QCOMPARE(board.page->viewModel().bgOpacity(), 0.65);
     QCOMPARE(SystemAbility::getLocalStorage<qint64>(QStringLiteral("board_bg_opacity")),
@@ -265,6 +268,31 @@ void TestBoardPage::opacityDialogStoresLikeADragEnd() {
     card->slider()->setSliderDown(false);
     QCOMPARE(SystemAbility::getLocalStorage<qint64>(QStringLiteral("board_bg_opacity")),
              std::optional<qint64>(30));
+}
+
+void TestBoardPage::settingsDialogsReLayOutTheBoard() {
+    BoardWindow board(boardArgs(), QSize(1000, 700));
+    QTRY_VERIFY(board.loaded());
+    board.hover(true);
+    BoardScriptList &list = board.page->textView()->list();
+    QTest::mouseClick(board.page->chip(QStringLiteral("文字设置")), Qt::LeftButton);
+    auto *fontSize = board.window.findChild<SettingSlider *>(QStringLiteral("fontSizeValue"));
+    QVERIFY(fontSize);
+    const qint64 layouts = list.segmentLayOutCount();
+    Q_EMIT fontSize->released(40);
+    QTRY_COMPARE(list.textStyle().font.pixelSize(), 40);
+    QVERIFY(list.segmentLayOutCount() > layouts);
+    QCOMPARE(board.engine().fontSizeValue(), 40.0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    drainEvents();
+
+    QTest::mouseClick(board.page->chip(QStringLiteral("辅助线设置")), Qt::LeftButton);
+    auto *position =
+        board.window.findChild<SettingSlider *>(QStringLiteral("sublinePositionValue"));
+    QVERIFY(position);
+    Q_EMIT position->released(200);
+    QTRY_COMPARE(board.page->guideLine()->lineRect().top(), 200.0);
+    QCOMPARE(list.itemTop(1), 200.0); // the text starts at the new line
 }
 
 void TestBoardPage::officialBoardNeverSavesAPosition() {

@@ -247,7 +247,8 @@ void BoardBottomBarScrollRow::scrollBy(qreal delta) {
 void BoardBottomBarScrollRow::place() {
     const QSize stripSize = strip_->sizeHint();
     const qreal offset = controller_ ? controller_->offset() : 0;
-    strip_->setGeometry(-qRound(offset), 0, std::max(stripSize.width(), width()), height());
+    strip_->setGeometry(-qRound(offset), (height() - stripSize.height()) / 2, stripSize.width(),
+                        stripSize.height());
     leftHint_->setGeometry(0, 0, kHintWidth, height());
     rightHint_->setGeometry(width() - kHintWidth, 0, kHintWidth, height());
 }

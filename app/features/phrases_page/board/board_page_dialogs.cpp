@@ -6,6 +6,8 @@
 #include "features/setting_page/page_live_setting_line.h"
 #include "widgets/dialog_sheet.h"
 
+#include <QSlider>
+
 void BoardPage::openOpacityDialog() {
     auto *card = new BoardOpacityCard(vm_->bgOpacity());
     connect(card, &BoardOpacityCard::moved, vm_, &BoardPageVm::setBgOpacity);
@@ -17,6 +19,8 @@ void BoardPage::openOpacityDialog() {
     look.background = Qt::black;
     look.maxWidth = BoardOpacityCard::kMaxWidth;
     DialogSheet::dialog(this, card, look)->open();
+    // Its keys step the opacity at once.
+    card->slider()->setFocus(Qt::OtherFocusReason);
 }
 
 void BoardPage::openTextSettingsDialog() {
