@@ -7,6 +7,7 @@
 #include "features/home_page/home_page.h"
 #include "features/login_page/login_page.h"
 #include "features/phrases_page/board/board_page.h"
+#include "features/recover_page/recover_page.h"
 #include "features/shell/shell_page.h"
 #include "main/app_bootstrap.h"
 #include "main/app_state_objects.h"
@@ -62,16 +63,15 @@ App::App(QWidget *parent)
         });
     appRouter().setPageBuilder(QStringLiteral("/home"),
                                [](const RouteState &) -> QWidget * { return new HomePage; });
+    appRouter().setPageBuilder(QStringLiteral("/recover"),
+                               [](const RouteState &) -> QWidget * { return new RecoverPage; });
     appRouter().setShellBuilder([](Navigator *inner) -> QWidget * { return new ShellPage(inner); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     navigator_ = appRouter().buildRootNavigator(nullptr);
+    if (const QString start = BuildSettings::instance().startLocation; !start.isEmpty())
+        appRouter().go(start);
     bootstrap_ = new AppBootstrap(navigator_, this);
-    connect(bootstrap_, &AppBootstrap::firstFrameWorkStarted, this, [] {
-        const QString start = BuildSettings::instance().startLocation;
-        if (!start.isEmpty())
-            appRouter().push(start);
-    });
     layout->addWidget(bootstrap_);
     ToastLayer::instance().setHost(this);
 }

@@ -7,13 +7,8 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QSignalSpy>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrlQuery>
 
 namespace {
 // The account area's sign-in button sits at the right end of the frame's top bar, under the
@@ -80,40 +75,6 @@ QString tokenIn(const QString &preferences) {
         .toString();
 }
 
-// Signs the demo account in "on another computer" straight through the service API.
-bool signInElsewhere(const StandinProcess &standin) {
-    QNetworkAccessManager network;
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(QSslCertificate::fromPath(
-        QDir(qEnvironmentVariable("NORVA_TEST_CA_DIR")).filePath(QStringLiteral("ca.pem"))));
-    const QString base = QStringLiteral("https://127.0.0.1:%1").arg(standin.port());
-    const auto send = [&](QNetworkRequest request, const QByteArray *body) {
-        request.setSslConfiguration(tls);
-        QNetworkReply *reply = body ? network.post(request, *body) : network.get(request);
-        QSignalSpy done(reply, &QNetworkReply::finished);
-        done.wait(10000);
-        reply->deleteLater();
-        return reply;
-    };
-    QNetworkReply *captcha =
-        send(QNetworkRequest(QUrl(base + QStringLiteral("/api/ajax/getCaptcha"))), nullptr);
-    const QString key = QString::fromUtf8(captcha->rawHeader("key"));
-    QUrl sms(base + QStringLiteral("/api/ajax/sendSms"));
-    sms.setQuery(QUrlQuery{{QStringLiteral("phone"), standin.phone()},
-                           {QStringLiteral("key"), key},
-                           {QStringLiteral("code"), standin.captcha()}});
-    send(QNetworkRequest(sms), nullptr);
-    QNetworkRequest login(QUrl(base + QStringLiteral("/api/passport/pcLogin")));
-    login.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const QByteArray body =
-        QJsonDocument(QJsonObject{{QStringLiteral("phone"), standin.phone()},
-                                  {QStringLiteral("phoneCode"), standin.smsCode()},
-                                  {QStringLiteral("deviceId"), QStringLiteral("other")},
-                                  {QStringLiteral("deviceName"), QStringLiteral("other")}})
-            .toJson();
-    QNetworkReply *reply = send(login, &body);
-    return reply->error() == QNetworkReply::NoError;
-}
 } // namespace
 
 class TestAppWindow : public QObject {
@@ -183,7 +144,7 @@ void TestAppWindow::signedInElsewhereSignsOut() {
         QVERIFY(signInThroughDialog(program, window, frame, standin));
         QTRY_VERIFY_WITH_TIMEOUT(!(token = tokenIn(program.preferences())).isEmpty(), 20000);
     }
-    QVERIFY(signInElsewhere(standin));
+    QVERIFY(!standin.signIn(QStringLiteral("other")).isEmpty());
 
     // The next start asks the service with the replaced token: the sign-out dialog appears,
     // and confirming it forgets the token.

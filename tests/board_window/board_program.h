@@ -11,12 +11,8 @@
 // window facts a user sees: the board's pixels with their alpha, the X properties, the chips.
 namespace BoardProgram {
 
-// Signs the demo account in through the service API and writes its token (and `values`,
-// preference key to value) into the program's preferences under `home`.
-bool seedSignedIn(const StandinProcess &standin, const QString &home,
-                  const QJsonObject &values = {});
-// The environment that opens `location` over the first screen.
-QHash<QString, QString> opening(const QString &location);
+// A start of the program signed in as the demo account and opened on `location`.
+ProgramRun::Start signedInAt(const StandinProcess &standin, const QString &location);
 // The window's own pixels, alpha channel included.
 QImage grabWindow(const QString &window);
 // A line of `xwininfo -id` or `xprop -id` output.

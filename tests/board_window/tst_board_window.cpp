@@ -47,9 +47,9 @@ void TestBoardWindow::boardRoad() {
     StandinProcess standin;
     QVERIFY(standin.started());
     QTemporaryDir home;
-    QVERIFY(seedSignedIn(standin, home.path()));
     park();
-    ProgramRun program(home.path(), standin.port(), opening(QStringLiteral("/board/1?mode=board")));
+    ProgramRun program(home.path(), standin.port(),
+                       signedInAt(standin, QStringLiteral("/board/1?mode=board")));
     QVERIFY(program.waitForWindows(1));
     const QString window = program.visibleWindows().first();
     QVERIFY2(windowInfo(window).contains(QStringLiteral("Depth: 32")),
@@ -107,10 +107,9 @@ void TestBoardWindow::badAddressesShowNoBoard() {
     StandinProcess standin;
     QVERIFY(standin.started());
     QTemporaryDir home;
-    QVERIFY(seedSignedIn(standin, home.path()));
     park();
     ProgramRun program(home.path(), standin.port(),
-                       opening(QStringLiteral("/board/abc?mode=board")));
+                       signedInAt(standin, QStringLiteral("/board/abc?mode=board")));
     QVERIFY(program.waitForWindows(1));
     const QString window = program.visibleWindows().first();
     const QRect frame = program.geometry(window);

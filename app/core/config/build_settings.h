@@ -24,8 +24,8 @@ struct BuildSettings {
     // A PEM file of extra certificate authorities to trust beside the system's (the stand-in's
     // test CA). Certificate checking itself is never switched off.
     QString extraCaFile;
-    // A route opened over the first screen once it is on screen ("/board/12?mode=board"); the
-    // window tests and the demo reach screens by address with it. Empty: none.
+    // A route to open right after start ("/recover", "/board/3?mode=board"), through the same
+    // sign-in redirect as any navigation; the demo and the window tests use it.
     QString startLocation;
 
     static const BuildSettings &instance();
