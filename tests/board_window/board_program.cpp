@@ -1,5 +1,6 @@
 #include "board_program.h"
 
+#include "features/phrases_page/board/board_window_controls.h"
 #include "main/app_theme.h"
 #include "widgets/board/board_bottom_bar.h"
 
@@ -67,6 +68,14 @@ QPoint chipCenter(const QSize &window, const QStringList &shown, const QString &
 QPoint controlCenter(const QSize &window, int fromRight) {
     // 10 px from the edges, a 6 px inner margin, 32 x 32 buttons 2 px apart.
     return QPoint(window.width() - 10 - 6 - 16 - fromRight * 34, 10 + 4 + 16);
+}
+
+QPoint moveHandleCenter(const QSize &window) {
+    QWidget root;
+    AppTheme::apply(&root);
+    BoardWindowButton move(BoardWindowButton::Icon::move, QStringLiteral("移动"), &root);
+    const int width = move.sizeHint().width();
+    return QPoint(window.width() - 10 - 6 - 4 * 34 - 2 - width / 2, 10 + 4 + 16);
 }
 
 QJsonValue preference(const QString &preferences, const QString &key) {

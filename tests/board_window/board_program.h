@@ -25,6 +25,8 @@ int brightPixels(const QImage &image, const QRect &area);
 QPoint chipCenter(const QSize &window, const QStringList &shown, const QString &label);
 // The centres of the window-control buttons, right to left: exit, full screen, minimise, pin.
 QPoint controlCenter(const QSize &window, int fromRight);
+// The centre of the move handle, the leftmost of the window controls.
+QPoint moveHandleCenter(const QSize &window);
 // The preference's value in the program's preferences text, as JSON.
 QJsonValue preference(const QString &preferences, const QString &key);
 
