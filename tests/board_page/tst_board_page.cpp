@@ -10,6 +10,8 @@
 #include "features/phrases_page/board/board_page.h"
 #include "features/phrases_page/board/board_view_model.h"
 #include "features/phrases_page/board/board_window_controls.h"
+#include "features/phrases_page/pickers/widget_push_word.h"
+#include "features/phrases_page/pickers/widget_word_item.h"
 #include "main/app_theme.h"
 #include "provider/provider_scope.h"
 #include "provider/remote_provider.h"
@@ -27,6 +29,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 
@@ -92,6 +95,7 @@ private Q_SLOTS:
     void guideLineStaysInsideAShortBoard();
     void opacityDialogStoresLikeADragEnd();
     void settingsDialogsReLayOutTheBoard();
+    void switchDialogLoadsThePushedScript();
     void officialBoardNeverSavesAPosition();
     void leavingWithoutTheExitButtonStopsTheBoard();
     void pinShowsTheWindowsState();
@@ -295,6 +299,28 @@ void TestBoardPage::settingsDialogsReLayOutTheBoard() {
     QCOMPARE(list.itemTop(1), 200.0); // the text starts at the new line
 }
 
+void TestBoardPage::switchDialogLoadsThePushedScript() {
+    BoardWindow board(boardArgs(), QSize(1000, 700));
+    QTRY_VERIFY(board.loaded());
+    board.hover(true);
+    QTest::mouseClick(board.page->chip(QStringLiteral("切换台词")), Qt::LeftButton);
+    auto *picker = board.window.findChild<WidgetPushWord *>();
+    QVERIFY(picker);
+    QTRY_VERIFY_WITH_TIMEOUT(!picker->findChildren<WidgetWordItem *>().isEmpty() &&
+                                 !picker->viewModel().loading(),
+                             10000);
+    WidgetWordItem *card = nullptr;
+    for (WidgetWordItem *candidate : picker->findChildren<WidgetWordItem *>())
+        if (candidate->item().id != 1)
+            card = candidate;
+    QVERIFY(card);
+    const qint64 id = *card->item().id;
+    QTest::mouseClick(card->pushButton(), Qt::LeftButton);
+    QTRY_COMPARE(board.engine().id(), id);
+    QVERIFY(!board.window.findChild<WidgetPushWord *>() ||
+            !board.window.findChild<WidgetPushWord *>()->isVisible());
+}
+
 void TestBoardPage::officialBoardNeverSavesAPosition() {
     // Speech following driven by the phone: the positions are the board's, no microphone.
     BoardWindow board(boardArgs(3, PrompterType::ai_remote, true));
@@ -302,7 +328,7 @@ void TestBoardPage::officialBoardNeverSavesAPosition() {
     board.engine().forwardOrBack(1); // a read position worth saving
     board.key(Qt::Key_F2);
     QTRY_VERIFY(!standin_->requestsTo(QStringLiteral("/api/dialogue/findByNum")).isEmpty());
-    board.page->viewModel().applySwitchResult({QVariant(qint64(5)), QVariant(qint64(1))});
+    board.page->viewModel().applySwitchResult(PushedWord{5, 1});
     QTRY_VERIFY(!standin_->requestsTo(QStringLiteral("/api/dialogue/find")).isEmpty());
     waitFor(board.page->viewModel().exitBoard());
     drainEvents();
@@ -314,9 +340,8 @@ void TestBoardPage::leavingWithoutTheExitButtonStopsTheBoard() {
     QTRY_VERIFY(board->loaded());
     QPointer<BoardViewModel> engine = &board->engine();
     RemoteProvider &remote = ProviderScope::of(nullptr).get<RemoteProvider>();
-    // A switch result that is not [id, folder] loads nothing.
-    board->page->viewModel().applySwitchResult({QVariant(QStringLiteral("abc"))});
-    board->page->viewModel().applySwitchResult({});
+    // A dismissed switching dialog loads nothing.
+    board->page->viewModel().applySwitchResult(std::nullopt);
     drainEvents();
     QCOMPARE(board->engine().id(), 1);
     delete board; // the route was replaced

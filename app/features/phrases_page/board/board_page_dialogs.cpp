@@ -2,6 +2,7 @@
 #include "core/utils/overlay_dialog.h"
 #include "features/phrases_page/board/board_opacity_card.h"
 #include "features/phrases_page/board/board_page.h"
+#include "features/phrases_page/pickers/widget_push_word.h"
 #include "features/setting_page/page_live_setting.h"
 #include "features/setting_page/page_live_setting_line.h"
 #include "widgets/dialog_sheet.h"
@@ -36,4 +37,10 @@ void BoardPage::openGuideLineSettingsDialog() {
         ->open();
 }
 
-void BoardPage::openSwitchDialog() {}
+void BoardPage::openSwitchDialog() {
+    WidgetPushWord::showDialog(this).then(
+        vm_, [vm = vm_](const Result<std::optional<PushedWord>> &picked) {
+            if (picked.ok())
+                vm->applySwitchResult(picked.value());
+        });
+}

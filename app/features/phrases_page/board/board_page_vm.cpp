@@ -15,11 +15,9 @@
 namespace {
 const QString kOpacityKey = QStringLiteral("board_bg_opacity");
 
-std::optional<qint64> integerOf(const QVariant &value) {
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok || value.typeId() == QMetaType::QString || value.typeId() == QMetaType::Bool ||
-        !std::isfinite(number) || number != std::trunc(number) || std::abs(number) > 9e15)
+// A stored real counts when it is a whole number.
+std::optional<qint64> integerOf(double number) {
+    if (!std::isfinite(number) || number != std::trunc(number) || std::abs(number) > 9e15)
         return std::nullopt;
     return qint64(number);
 }
@@ -218,18 +216,12 @@ void BoardPageVm::keyDown(int key, bool autoRepeat) {
     engine_->handleOnKeyEvent(key);
 }
 
-void BoardPageVm::applySwitchResult(const QList<QVariant> &result) {
-    if (result.isEmpty() || closed_)
+void BoardPageVm::applySwitchResult(const std::optional<PushedWord> &result) {
+    if (!result || closed_)
         return;
-    const std::optional<qint64> id = integerOf(result.value(0));
-    if (!id) {
-        LogUtils::w(QStringLiteral("切换台词的结果无法读取"));
-        return;
-    }
     GetTextDetailRequest request;
-    if (result.size() > 1)
-        request.folderIndex = integerOf(result.value(1));
-    engine_->getTextDetail(*id, request);
+    request.folderIndex = result->folderIndex;
+    engine_->getTextDetail(result->id, request);
 }
 
 Future<Unit> BoardPageVm::exitBoard() {

@@ -2,6 +2,7 @@
 
 #include "core/async/future.h"
 #include "core/constants/prompter_type.h"
+#include "features/phrases_page/pickers/widget_push_word.h"
 #include "models/model_live_config.h"
 
 #include <QObject>
@@ -79,8 +80,9 @@ public:
     void toggleHalfScreen();
     // A key-down event of the board. Auto-repeat never toggles play and pause.
     void keyDown(int key, bool autoRepeat);
-    // The script switching dialog's result: [script id] or [script id, folder index].
-    void applySwitchResult(const QList<QVariant> &result);
+    // The script switching dialog's result: the script to load and its folder chip; none when
+    // the dialog was dismissed.
+    void applySwitchResult(const std::optional<PushedWord> &result);
 
     // The exit button, once confirmed: always-on-top off, the engine closed. The caller then
     // leaves the route.
