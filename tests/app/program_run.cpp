@@ -55,6 +55,8 @@ StandinProcess::StandinProcess() {
     if (!apiMatch.hasMatch() || !demoMatch.hasMatch())
         return;
     port_ = quint16(apiMatch.captured(1).toUInt());
+    const QRegularExpression relay(QStringLiteral("service=relay port=(\\d+)"));
+    relayPort_ = quint16(relay.match(text).captured(1).toUInt());
     phone_ = demoMatch.captured(1);
     captcha_ = demoMatch.captured(2);
     sms_ = demoMatch.captured(3);
@@ -154,6 +156,9 @@ ProgramRun::ProgramRun(const QString &home, quint16 apiPort, const Start &start)
         environment.insert(QStringLiteral("NORVA_START_LOCATION"), start.location);
     environment.insert(QStringLiteral("NORVA_API_HOST"),
                        QStringLiteral("127.0.0.1:%1").arg(apiPort));
+    if (start.relayPort)
+        environment.insert(QStringLiteral("NORVA_RELAY_HOST"),
+                           QStringLiteral("127.0.0.1:%1").arg(start.relayPort));
     environment.insert(
         QStringLiteral("NORVA_EXTRA_CA_FILE"),
         QDir(qEnvironmentVariable("NORVA_TEST_CA_DIR")).filePath(QStringLiteral("ca.pem")));

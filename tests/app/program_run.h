@@ -14,6 +14,8 @@ public:
     ~StandinProcess();
     bool started() const { return port_ != 0; }
     quint16 port() const { return port_; }
+    // The remote-control relay's port (wss://127.0.0.1:<port>/socket).
+    quint16 relayPort() const { return relayPort_; }
     QString phone() const { return phone_; }
     QString captcha() const { return captcha_; }
     QString smsCode() const { return sms_; }
@@ -27,6 +29,7 @@ private:
     QProcess process_;
     QTemporaryDir dir_;
     quint16 port_ = 0;
+    quint16 relayPort_ = 0;
     QString phone_, captcha_, sms_;
 };
 
@@ -37,6 +40,7 @@ public:
     struct Start {
         QString token;    // stored as the preference "token" before the start
         QString location; // opened right after the start
+        quint16 relayPort; // the remote-control relay to use, when not 0 (left out: 0)
     };
     ProgramRun(const QString &home, quint16 apiPort, const Start &start = {});
     ~ProgramRun();

@@ -149,6 +149,8 @@ public:
     bool isYuleTicking() const { return _yuleTicking; }
     bool isClosed() const { return closed_; }
     bool isListening() const { return _micStream != nullptr; }
+    // Whether the last getTextDetail got its script; false while none has completed.
+    bool lastLoadApplied() const { return lastLoadApplied_; }
     // Cleared by each start of speech following.
     SpeechFailure speechFailure() const { return speechFailure_; }
     BoardScrollController &yuleScrollController() { return yuleScrollController_; }
@@ -259,5 +261,6 @@ private:
     bool _yuleTicking = false;
     std::optional<qint64> _yuleLastTickTime;
     bool closed_ = false;
+    bool lastLoadApplied_ = false;
     Future<Unit> closing_ = Future<Unit>::ready(Unit{});
 };

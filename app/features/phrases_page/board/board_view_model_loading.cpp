@@ -38,6 +38,7 @@ Future<Unit> BoardViewModel::getTextDetail(qint64 id, GetTextDetailRequest reque
                 .then(this, [this, id, request, pushed, done](const Result<WordItem> &item) {
                     if (closed_)
                         return done.complete(Unit{});
+                    lastLoadApplied_ = item.ok();
                     if (item.ok())
                         applyWordItem(item.value(), pushed ? 0 : item->id.value_or(0));
                     else
