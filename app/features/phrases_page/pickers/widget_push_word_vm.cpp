@@ -56,6 +56,8 @@ void WidgetPushWordVm::_loadFolders() {
 }
 
 void WidgetPushWordVm::refresh() {
+    if (loading_ && inFlight_ == Query{1, folderId_, keyword_})
+        return;
     page_ = 1;
     items_.clear();
     ++itemsRevision_;
@@ -71,6 +73,7 @@ void WidgetPushWordVm::loadPage(int page) {
 
 void WidgetPushWordVm::request(int page) {
     const quint64 generation = ++generation_;
+    inFlight_ = {page, folderId_, keyword_};
     loading_ = true;
     emit changed();
     Api::apiWordList(page, pageSize, folderId_, keyword_)
