@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QTimer>
 
 QByteArray StandinRequestRecord::header(const QByteArray &name) const {
     for (const auto &pair : headers)
@@ -35,7 +36,7 @@ bool StandinApiServer::start(const Options &options, QString *error) {
     db_ = std::make_unique<StandinDb>(options.dbPath);
     if (!db_->open(error))
         return false;
-    StandinSeed::seedIfEmpty(*db_);
+    StandinSeed::seedIfEmpty(*db_, options.seedScripts);
     botToken_ = options.botToken;
     if (!options.decipherKey.isEmpty())
         for (auto it = options.asrConfig.begin(); it != options.asrConfig.end(); ++it)
@@ -87,9 +88,50 @@ QHttpServerResponse StandinApiServer::failure(const QString &message, int code) 
 
 void StandinApiServer::addRoute(const QString &path, QHttpServerRequest::Method method,
                                 Access access, Handler handler) {
-    http_.route(path, method, [this, access, handler](const QHttpServerRequest &request) {
-        return dispatch(request, access, handler);
-    });
+    http_.route(path, method,
+                [this, path, access, handler](const QHttpServerRequest &request,
+                                              QHttpServerResponder &&responder) {
+                    deliver(path, dispatch(request, access, handler), std::move(responder));
+                });
+}
+
+void StandinApiServer::deliver(const QString &path, QHttpServerResponse &&response,
+                               QHttpServerResponder &&responder) {
+    HeldReply reply{std::make_shared<QHttpServerResponse>(std::move(response)),
+                    std::make_shared<QHttpServerResponder>(std::move(responder))};
+    const auto held = held_.find(path);
+    if (held != held_.end()) {
+        held->append(reply);
+        return;
+    }
+    const int delayMs = delays_.value(path);
+    if (delayMs <= 0) {
+        reply.response->write(std::move(*reply.responder));
+        return;
+    }
+    QTimer::singleShot(delayMs, this,
+                       [reply] { reply.response->write(std::move(*reply.responder)); });
+}
+
+void StandinApiServer::holdReplies(const QString &path) {
+    held_.insert(path, held_.value(path));
+}
+
+void StandinApiServer::releaseReplies(const QString &path) {
+    const QList<HeldReply> replies = held_.take(path);
+    for (const HeldReply &reply : replies)
+        reply.response->write(std::move(*reply.responder));
+}
+
+int StandinApiServer::heldReplies(const QString &path) const {
+    return int(held_.value(path).size());
+}
+
+void StandinApiServer::setReplyDelay(const QString &path, int delayMs) {
+    if (delayMs > 0)
+        delays_.insert(path, delayMs);
+    else
+        delays_.remove(path);
 }
 
 void StandinApiServer::record(const QHttpServerRequest &request) {
@@ -112,7 +154,7 @@ void StandinApiServer::clearRequests() {
 
 void StandinApiServer::injectFault(const QString &path, const StandinFault &fault) {
     QMutexLocker lock(&mutex_);
-    faults_.insert(path, fault);
+    faults_[path].append(fault);
 }
 
 bool StandinApiServer::tokenValid(const QByteArray &token) const {
@@ -156,13 +198,15 @@ QHttpServerResponse StandinApiServer::dispatch(const QHttpServerRequest &request
     record(request);
     {
         QMutexLocker lock(&mutex_);
-        const auto fault = faults_.find(request.url().path());
-        if (fault != faults_.end()) {
-            QHttpServerResponse response(fault->contentType, fault->body,
-                                         QHttpServerResponse::StatusCode(fault->status));
-            for (const auto &header : std::as_const(fault->headers))
+        const auto queued = faults_.find(request.url().path());
+        if (queued != faults_.end()) {
+            const StandinFault fault = queued->takeFirst();
+            if (queued->isEmpty())
+                faults_.erase(queued);
+            QHttpServerResponse response(fault.contentType, fault.body,
+                                         QHttpServerResponse::StatusCode(fault.status));
+            for (const auto &header : fault.headers)
                 response.setHeader(header.first, header.second);
-            faults_.erase(fault);
             return response;
         }
     }

@@ -4,6 +4,7 @@
 #include "standin_db.h"
 
 #include <QHttpServer>
+#include <QHttpServerResponder>
 #include <QHttpServerResponse>
 #include <QJsonObject>
 #include <QMutex>
@@ -32,7 +33,7 @@ struct StandinRequestRecord {
     bool hasHeader(const QByteArray &name) const;
 };
 
-// A canned reply for the next request to a path (tests of the client's error handling).
+// A canned reply for a request to a path (tests of the client's error handling).
 struct StandinFault {
     int status = 200;
     QByteArray body;
@@ -57,6 +58,8 @@ public:
         QString decipherKey;
         // What "/api/ajax/getAccessToken" hands out as the chat bot's bearer token.
         QString botToken = QStringLiteral("pat_standin_bot_token");
+        // More scripts for the demo account on a fresh database (a large library).
+        int seedScripts = 0;
     };
 
     // Base64 of the UTF-8 text XOR-ed with the key's bytes, cycling.
@@ -78,7 +81,15 @@ public:
 
     QList<StandinRequestRecord> requests() const;
     void clearRequests();
+    // Queues a canned reply: the next request to the path gets the oldest queued one.
     void injectFault(const QString &path, const StandinFault &fault);
+    // While a path is held, its requests are handled at once but their replies wait until
+    // releaseReplies sends them, oldest first (a load still in flight while the user acts).
+    void holdReplies(const QString &path);
+    void releaseReplies(const QString &path);
+    int heldReplies(const QString &path) const;
+    // Every reply to the path leaves delayMs after its request was handled (0: at once).
+    void setReplyDelay(const QString &path, int delayMs);
     // Marks every token of the user as replaced, as a sign-in elsewhere does.
     void signInElsewhere(qint64 userId);
 
@@ -95,6 +106,8 @@ private:
     QHttpServerResponse dispatch(const QHttpServerRequest &request, Access access,
                                  const Handler &handler);
     void record(const QHttpServerRequest &request);
+    void deliver(const QString &path, QHttpServerResponse &&response,
+                 QHttpServerResponder &&responder);
     void installAccountRoutes();
     void installDialogueRoutes();
     void installInteractionRoutes();
@@ -105,7 +118,13 @@ private:
     std::unique_ptr<StandinDb> db_;
     mutable QMutex mutex_;
     QList<StandinRequestRecord> requests_;
-    QHash<QString, StandinFault> faults_;
+    QHash<QString, QList<StandinFault>> faults_;
+    struct HeldReply {
+        std::shared_ptr<QHttpServerResponse> response;
+        std::shared_ptr<QHttpServerResponder> responder;
+    };
+    QHash<QString, QList<HeldReply>> held_; // a key without replies: held, none waiting yet
+    QHash<QString, int> delays_;
     QByteArray installer_;
     QJsonObject asrConfig_;
     QString botToken_;
