@@ -52,8 +52,9 @@ int main(int argc, char **argv) {
          QStringLiteral("port"), QStringLiteral("0")},
         {QStringLiteral("bot-port"), QStringLiteral("Port of the chat-bot API (0: free)."),
          QStringLiteral("port"), QStringLiteral("0")},
-        {QStringLiteral("relay-port"), QStringLiteral("Port of the remote-control relay (0: free)."),
-         QStringLiteral("port"), QStringLiteral("0")},
+        {QStringLiteral("relay-port"),
+         QStringLiteral("Port of the remote-control relay (0: free)."), QStringLiteral("port"),
+         QStringLiteral("0")},
         {QStringLiteral("dictation-port"),
          QStringLiteral("Port of the dictation service (0: free). The dictation host that the "
                         "program signs must name this port."),
@@ -96,7 +97,8 @@ int main(int argc, char **argv) {
     // The event streams share the API's server and its token check; the chat bot, the relay
     // and the dictation service listen on ports of their own.
     RealtimeServicesOptions realtimeOptions;
-    realtimeOptions.tls = RealtimeTls::serverConfiguration(QStringLiteral("server"), apiOptions.certDir);
+    realtimeOptions.tls =
+        RealtimeTls::serverConfiguration(QStringLiteral("server"), apiOptions.certDir);
     realtimeOptions.botToken = api.botToken();
     realtimeOptions.tokenCheck = [&api](const QByteArray &token) { return api.tokenValid(token); };
     realtimeOptions.dictation = {qEnvironmentVariable("NORVA_DICTATION_APP_ID"),

@@ -25,10 +25,10 @@ void moveBefore(StandinDb &db, const QString &table, const QString &order, qint6
                 qint64 current, qint64 next) {
     QList<qint64> ids;
     QList<qint64> weights;
-    for (const QJsonObject &row : db.select(
-             QStringLiteral("SELECT id, weigh FROM %1 WHERE user_id = ? ORDER BY %2")
-                 .arg(table, order),
-             {userId})) {
+    for (const QJsonObject &row :
+         db.select(QStringLiteral("SELECT id, weigh FROM %1 WHERE user_id = ? ORDER BY %2")
+                       .arg(table, order),
+                   {userId})) {
         ids.append(row.value(QStringLiteral("id")).toInteger());
         weights.append(row.value(QStringLiteral("weigh")).toInteger());
     }

@@ -46,13 +46,13 @@ void seedManyDialogues(StandinDb &db, int count) {
     db.transaction([&] {
         for (int n = 1; n <= count; ++n) {
             const int folder = n % 4; // 0: no folder
-            const qint64 id = db.exec(
-                QStringLiteral("INSERT INTO dialogues (user_id, folder_id, title, content,"
-                               " description, weigh, num, create_time, update_time)"
-                               " VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {folder ? QVariant(folder) : QVariant(), QStringLiteral("批量台词 %1").arg(n),
-                 scriptContent(1000 + n), QStringLiteral("批量生成的台词 %1").arg(n), -n, 100 + n,
-                 kStamp, kStamp});
+            const qint64 id =
+                db.exec(QStringLiteral("INSERT INTO dialogues (user_id, folder_id, title, content,"
+                                       " description, weigh, num, create_time, update_time)"
+                                       " VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {folder ? QVariant(folder) : QVariant(),
+                         QStringLiteral("批量台词 %1").arg(n), scriptContent(1000 + n),
+                         QStringLiteral("批量生成的台词 %1").arg(n), -n, 100 + n, kStamp, kStamp});
             if (id < 0)
                 return false;
         }
