@@ -4,6 +4,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/toast_layer.h"
 #include "features/login_page/login_page.h"
+#include "features/phrases_page/phrases_page.h"
 #include "main/app_bootstrap.h"
 #include "main/app_state_objects.h"
 #include "main/app_theme.h"
@@ -47,6 +48,8 @@ App::App(QWidget *parent)
 
     appRouter().setPageBuilder(QStringLiteral("/login"),
                                [](const RouteState &) -> QWidget * { return new LoginPage({}); });
+    appRouter().setPageBuilder(QStringLiteral("/phrases"),
+                               [](const RouteState &) -> QWidget * { return new PhrasesPage; });
     appRouter().setShellBuilder(
         [](Navigator *inner) -> QWidget * { return new InterimShellFrame(inner); });
     auto *layout = new QVBoxLayout(this);

@@ -13,7 +13,7 @@
 
 namespace {
 constexpr int kColumnStretch[] = {4, 2, 2, 1};
-constexpr int kRowHeight = 72;
+constexpr int kRowHeight = 66;
 
 QHBoxLayout *columns(QWidget *owner) {
     auto *layout = new QHBoxLayout(owner);

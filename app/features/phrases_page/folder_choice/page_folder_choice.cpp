@@ -88,8 +88,10 @@ PageFolderChoice::PageFolderChoice(QWidget *parent)
     , empty_(new ComponentEmptyPage(QStringLiteral("暂无数据"), this)) {
     setObjectName(QStringLiteral("pageFolderChoice"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#pageFolderChoice { background: white; border-top-left-radius:"
-                                 " 16px; border-bottom-left-radius: 16px; }"));
+    setStyleSheet(
+        QStringLiteral("#pageFolderChoice { background: white; border-top-left-radius:"
+                       " 16px; border-bottom-left-radius: 16px; }"
+                       "QPushButton#addFolder { border-radius: 16px; padding: 7px 16px; }"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
@@ -106,6 +108,8 @@ PageFolderChoice::PageFolderChoice(QWidget *parent)
     rows_->setSpacing(4);
     rows_->addStretch(1);
     scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget"
+                                          " { background: white; }"));
     scroll_->setWidgetResizable(true);
     scroll_->setWidget(list_);
     layout->addWidget(scroll_, 1);
@@ -130,8 +134,9 @@ void PageFolderChoice::swingAddButton() {
     connect(swing, &QVariantAnimation::valueChanged, add_, [this](const QVariant &value) {
         const double t = value.toDouble();
         const int offset = qRound(6 * (1.0 - t) * qSin(t * 6 * M_PI));
-        add_->setContentsMargins(0, 0, 0, 0);
-        add_->setStyleSheet(QStringLiteral("margin-left: %1px; margin-right: %2px;")
+        add_->setStyleSheet(QStringLiteral("QPushButton#addFolder { border-radius: 16px;"
+                                           " padding: 7px 16px; margin-left: %1px;"
+                                           " margin-right: %2px; }")
                                 .arg(qMax(0, offset))
                                 .arg(qMax(0, -offset)));
     });
