@@ -40,6 +40,17 @@ QString replaceMatches(const QString &text, const QRegularExpression &expression
     return out;
 }
 
+qsizetype edgeBlanks(const QString &text, bool atEnd) {
+    qsizetype count = 0;
+    while (count < text.size()) {
+        const QChar c = atEnd ? text[text.size() - 1 - count] : text[count];
+        if (c != u' ' && c != u'\t' && c != noBreakSpace)
+            break;
+        ++count;
+    }
+    return count;
+}
+
 struct PendingPiece {
     QString text;
     QVariantMap attrs;
@@ -105,7 +116,14 @@ private:
             QVariantMap attributes = _sanitizeInline(pieces[i].attrs);
             if (heading)
                 attributes.insert(editor_text_format::bold, true);
-            write(pieces[i].text, attributes);
+            QString text = pieces[i].text;
+            // The blanks that the HTML's own line breaks and indentation leave at the ends of
+            // a paragraph show nowhere.
+            if (i == first)
+                text.remove(0, edgeBlanks(text, false));
+            if (i == last)
+                text.chop(edgeBlanks(text, true));
+            write(text, attributes);
         }
         write(QStringLiteral("\n"), {});
         blankLines_ = 1;
@@ -195,7 +213,7 @@ QVariantMap _sanitizeInline(const QVariantMap &attributes) {
 
 QString _rewriteOfficeCss(const QString &css) {
     static const QRegularExpression weight =
-        compiled(R"(font-weight\s*:\s*(bold|bolder|[6-9]00)\s*;?)");
+        compiled(R"(font-weight\s*:\s*(bolder|bold|[6-9]00)\b\s*;?)");
     static const QRegularExpression highlight = compiled(R"(mso-highlight\s*:\s*([^;}]+);?)");
     static const QRegularExpression background =
         compiled(R"((?<![\w-])background\s*:\s*(?!url\()([^;}]+);?)");
