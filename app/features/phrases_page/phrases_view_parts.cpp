@@ -53,6 +53,8 @@ PhrasesFilterBar::PhrasesFilterBar(QWidget *parent)
     connect(refresh_, &QToolButton::clicked, this, &PhrasesFilterBar::refreshRequested);
     layout->addWidget(refresh_);
     new_->setObjectName(QStringLiteral("newScriptButton"));
+    new_->setStyleSheet(QStringLiteral("QPushButton#newScriptButton { border-radius: 18px;"
+                                       " padding: 8px 20px; font-weight: 600; }"));
     new_->setCursor(Qt::PointingHandCursor);
     connect(new_, &QPushButton::clicked, this, &PhrasesFilterBar::newRequested);
     layout->addWidget(new_);
