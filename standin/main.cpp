@@ -61,6 +61,9 @@ int main(int argc, char **argv) {
          QStringLiteral("port"), QStringLiteral("0")},
         {QStringLiteral("ocr-app-id"), QStringLiteral("App id the image recognition accepts."),
          QStringLiteral("id"), envOr("NORVA_OCR_APP_ID", QStringLiteral("nrv0demo"))},
+        {QStringLiteral("reply-delay"),
+         QStringLiteral("Holds back the replies to an API path, as <path>=<ms>; may be repeated."),
+         QStringLiteral("path=ms")},
     });
     parser.process(app);
 
@@ -81,6 +84,17 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "norva_standin: the API server did not start: %s\n",
                      error.toUtf8().constData());
         return 1;
+    }
+    for (const QString &delay : parser.values(QStringLiteral("reply-delay"))) {
+        const qsizetype equals = delay.lastIndexOf(QLatin1Char('='));
+        bool isNumber = false;
+        const int ms = equals > 0 ? delay.mid(equals + 1).toInt(&isNumber) : 0;
+        if (!isNumber) {
+            std::fprintf(stderr, "norva_standin: --reply-delay wants <path>=<ms>, not %s\n",
+                         delay.toUtf8().constData());
+            return 1;
+        }
+        api.setReplyDelay(delay.left(equals), ms);
     }
     announce(QStringLiteral("service=api port=%1 url=%2").arg(api.port()).arg(api.origin()));
 

@@ -7,7 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTimer>
 
 QByteArray StandinRequestRecord::header(const QByteArray &name) const {
@@ -26,7 +28,10 @@ bool StandinRequestRecord::hasHeader(const QByteArray &name) const {
 
 StandinApiServer::StandinApiServer(QObject *parent)
     : QObject(parent)
-    , tcp_(new QSslServer(&http_)) {}
+    , tcp_(new QSslServer(&http_))
+    , scheduler_([](int ms, QObject *context, std::function<void()> send) {
+        QTimer::singleShot(ms, context, std::move(send));
+    }) {}
 StandinApiServer::~StandinApiServer() = default;
 
 bool StandinApiServer::start(const Options &options, QString *error) {
@@ -86,31 +91,41 @@ QHttpServerResponse StandinApiServer::failure(const QString &message, int code) 
                     {QStringLiteral("data"), QJsonValue::Null}});
 }
 
+namespace {
+// A whole reply as it goes on the wire, for writing it later straight onto the connection
+// (the responder cannot outlive its request).
+QByteArray wireBytes(const QHttpServerResponse &response) {
+    const QByteArray body = response.data();
+    QByteArray bytes = "HTTP/1.1 " + QByteArray::number(int(response.statusCode())) + " Reply\r\n";
+    bytes += "Content-Type: " + response.mimeType() + "\r\n";
+    bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+    return bytes + body;
+}
+} // namespace
+
 void StandinApiServer::addRoute(const QString &path, QHttpServerRequest::Method method,
                                 Access access, Handler handler) {
     http_.route(path, method,
-                [this, path, access, handler](const QHttpServerRequest &request,
-                                              QHttpServerResponder &&responder) {
-                    deliver(path, dispatch(request, access, handler), std::move(responder));
+                [this, access, handler](const QHttpServerRequest &request,
+                                        QHttpServerResponder &&responder) {
+                    QHttpServerResponse response = dispatch(request, access, handler);
+                    const QString path = request.url().path();
+                    const int delay = replyDelay(path);
+                    const bool held = held_.contains(path);
+                    if (delay <= 0 && !held) {
+                        response.write(std::move(responder));
+                        return;
+                    }
+                    QPointer<QTcpSocket> socket = responder.socket();
+                    const auto send = [socket, bytes = wireBytes(response)] {
+                        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                            socket->write(bytes);
+                    };
+                    if (held)
+                        held_[path].append(send);
+                    else
+                        scheduler_(delay, this, send);
                 });
-}
-
-void StandinApiServer::deliver(const QString &path, QHttpServerResponse &&response,
-                               QHttpServerResponder &&responder) {
-    HeldReply reply{std::make_shared<QHttpServerResponse>(std::move(response)),
-                    std::make_shared<QHttpServerResponder>(std::move(responder))};
-    const auto held = held_.find(path);
-    if (held != held_.end()) {
-        held->append(reply);
-        return;
-    }
-    const int delayMs = delays_.value(path);
-    if (delayMs <= 0) {
-        reply.response->write(std::move(*reply.responder));
-        return;
-    }
-    QTimer::singleShot(delayMs, this,
-                       [reply] { reply.response->write(std::move(*reply.responder)); });
 }
 
 void StandinApiServer::holdReplies(const QString &path) {
@@ -118,20 +133,30 @@ void StandinApiServer::holdReplies(const QString &path) {
 }
 
 void StandinApiServer::releaseReplies(const QString &path) {
-    const QList<HeldReply> replies = held_.take(path);
-    for (const HeldReply &reply : replies)
-        reply.response->write(std::move(*reply.responder));
+    const QList<std::function<void()>> replies = held_.take(path);
+    for (const auto &send : replies)
+        send();
 }
 
 int StandinApiServer::heldReplies(const QString &path) const {
     return int(held_.value(path).size());
 }
 
-void StandinApiServer::setReplyDelay(const QString &path, int delayMs) {
-    if (delayMs > 0)
-        delays_.insert(path, delayMs);
+void StandinApiServer::setReplyDelay(const QString &path, int ms) {
+    QMutexLocker lock(&mutex_);
+    if (ms > 0)
+        replyDelays_.insert(path, ms);
     else
-        delays_.remove(path);
+        replyDelays_.remove(path);
+}
+
+int StandinApiServer::replyDelay(const QString &path) const {
+    QMutexLocker lock(&mutex_);
+    return replyDelays_.value(path);
+}
+
+void StandinApiServer::setScheduler(Scheduler scheduler) {
+    scheduler_ = std::move(scheduler);
 }
 
 void StandinApiServer::record(const QHttpServerRequest &request) {

@@ -91,8 +91,12 @@ public:
     void holdReplies(const QString &path);
     void releaseReplies(const QString &path);
     int heldReplies(const QString &path) const;
-    // Every reply to the path leaves delayMs after its request was handled (0: at once).
-    void setReplyDelay(const QString &path, int delayMs);
+    // Holds back every reply to `path` by `ms` from the moment its request arrived (0 ends it);
+    // the answer itself is made at arrival. For the race tests of lists and pickers.
+    void setReplyDelay(const QString &path, int ms);
+    // Runs a held-back reply; tests hand in their manual clock. A Qt timer by default.
+    using Scheduler = std::function<void(int ms, QObject *context, std::function<void()> send)>;
+    void setScheduler(Scheduler scheduler);
     // Marks every token of the user as replaced, as a sign-in elsewhere does.
     void signInElsewhere(qint64 userId);
 
@@ -108,9 +112,8 @@ public:
 private:
     QHttpServerResponse dispatch(const QHttpServerRequest &request, Access access,
                                  const Handler &handler);
+    int replyDelay(const QString &path) const;
     void record(const QHttpServerRequest &request);
-    void deliver(const QString &path, QHttpServerResponse &&response,
-                 QHttpServerResponder &&responder);
     void installAccountRoutes();
     void installDialogueRoutes();
     void installInteractionRoutes();
@@ -122,12 +125,10 @@ private:
     mutable QMutex mutex_;
     QList<StandinRequestRecord> requests_;
     QHash<QString, QList<StandinFault>> faults_;
-    struct HeldReply {
-        std::shared_ptr<QHttpServerResponse> response;
-        std::shared_ptr<QHttpServerResponder> responder;
-    };
-    QHash<QString, QList<HeldReply>> held_; // a key without replies: held, none waiting yet
-    QHash<QString, int> delays_;
+    // Replies waiting for releaseReplies, per held path (a key without replies: held, none yet).
+    QHash<QString, QList<std::function<void()>>> held_;
+    QHash<QString, int> replyDelays_;
+    Scheduler scheduler_;
     QByteArray installer_;
     QJsonObject asrConfig_;
     QString botToken_;
