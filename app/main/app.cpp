@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScreen>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -49,6 +50,12 @@ App::App(QWidget *parent)
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(title));
     AppTheme::setSystemTextScale(AppTheme::systemTextScaleFromScreen());
     AppTheme::apply(this);
+    // A change of the desktop's text size changes the theme while the program runs.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] {
+            AppTheme::setSystemTextScale(AppTheme::systemTextScaleFromScreen());
+            AppTheme::applyAnimated(this);
+        });
 
     appRouter().setPageBuilder(QStringLiteral("/login"),
                                [](const RouteState &) -> QWidget * { return new LoginPage({}); });
