@@ -7,6 +7,7 @@
 #include "features/home_page/home_page.h"
 #include "features/login_page/login_page.h"
 #include "features/phrases_page/board/board_page.h"
+#include "features/phrases_page/phrases_page.h"
 #include "features/recover_page/recover_page.h"
 #include "features/shell/shell_page.h"
 #include "main/app_bootstrap.h"
@@ -70,6 +71,8 @@ App::App(QWidget *parent)
         });
     appRouter().setPageBuilder(QStringLiteral("/home"),
                                [](const RouteState &) -> QWidget * { return new HomePage; });
+    appRouter().setPageBuilder(QStringLiteral("/phrases"),
+                               [](const RouteState &) -> QWidget * { return new PhrasesPage; });
     appRouter().setPageBuilder(QStringLiteral("/recover"),
                                [](const RouteState &) -> QWidget * { return new RecoverPage; });
     appRouter().setShellBuilder([](Navigator *inner) -> QWidget * { return new ShellPage(inner); });
