@@ -2,13 +2,16 @@
 // text, moving between screens inside one frame, the window buttons and the silent upgrade
 // check once per newly built frame; the home page's cards and where they lead.
 #include "core/router/app_router.h"
+#include "core/utils/overlay_dialog.h"
 #include "core/utils/system_ability.h"
 #include "core/window/window_manager.h"
 #include "features/home_page/home_page.h"
+#include "features/shell/shell_customer_service_dialog.h"
 #include "features/shell/shell_nav_items.h"
 #include "features/shell/shell_page.h"
 #include "features/shell/shell_sidebar.h"
 #include "features/shell/shell_top_bar.h"
+#include "main/app_theme.h"
 #include "test_support.h"
 
 #include <QLabel>
@@ -182,6 +185,34 @@ private Q_SLOTS:
         });
         QVERIFY(subtitle != labels.end());
         QVERIFY((*subtitle)->text().count('\n') <= 1);
+    }
+
+    // A theme change fades from the old look to the new one over 200 ms, letting presses
+    // through meanwhile, and leaves nothing behind.
+    void themeChangeFades() {
+        buildRoot();
+        AppTheme::applyAnimated(window_.get());
+        auto *fade = window_->findChild<QLabel *>("themeFade");
+        QVERIFY(fade);
+        QVERIFY(fade->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(fade->geometry(), window_->rect());
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->findChild<QLabel *>("themeFade"), 2000);
+    }
+
+    // Before the server settings have arrived the dialog shows the placeholder, not an error;
+    // a tap outside closes it.
+    void customerServiceWithoutSettings() {
+        buildRoot();
+        QTest::mouseClick(window_->findChild<QAbstractButton *>("shellContactService"),
+                          Qt::LeftButton);
+        auto *card = window_->findChild<ShellCustomerServiceCard *>();
+        QVERIFY(card);
+        QTRY_COMPARE(card->picture()->state(), ShellQrPicture::State::failed);
+        auto *dialog = qobject_cast<OverlayDialog *>(card->parentWidget());
+        QVERIFY(dialog && dialog->isOpen());
+        QTest::mousePress(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseRelease(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(!dialog->isOpen());
     }
 
     void middleButtonTogglesMaximised() {
