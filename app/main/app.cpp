@@ -1,10 +1,13 @@
 #include "main/app.h"
 
+#include "core/config/build_settings.h"
 #include "core/router/app_router.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/toast_layer.h"
 #include "features/home_page/home_page.h"
 #include "features/login_page/login_page.h"
+#include "features/phrases_page/board/board_page.h"
+#include "features/recover_page/recover_page.h"
 #include "features/shell/shell_page.h"
 #include "main/app_bootstrap.h"
 #include "main/app_state_objects.h"
@@ -48,12 +51,26 @@ App::App(QWidget *parent)
 
     appRouter().setPageBuilder(QStringLiteral("/login"),
                                [](const RouteState &) -> QWidget * { return new LoginPage({}); });
+    appRouter().setPageBuilder(
+        QStringLiteral("/board/:id"), [](const RouteState &state) -> QWidget * {
+            const std::optional<BoardRouteArgs> args = BoardRouteArgs::fromState(state);
+            if (!args) {
+                auto *empty = new QWidget;
+                empty->setFixedSize(0, 0);
+                return empty;
+            }
+            return new BoardPage({args->id, args->official, args->mode});
+        });
     appRouter().setPageBuilder(QStringLiteral("/home"),
                                [](const RouteState &) -> QWidget * { return new HomePage; });
+    appRouter().setPageBuilder(QStringLiteral("/recover"),
+                               [](const RouteState &) -> QWidget * { return new RecoverPage; });
     appRouter().setShellBuilder([](Navigator *inner) -> QWidget * { return new ShellPage(inner); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     navigator_ = appRouter().buildRootNavigator(nullptr);
+    if (const QString start = BuildSettings::instance().startLocation; !start.isEmpty())
+        appRouter().go(start);
     bootstrap_ = new AppBootstrap(navigator_, this);
     layout->addWidget(bootstrap_);
     ToastLayer::instance().setHost(this);
