@@ -7,6 +7,7 @@
 #include "features/home_page/home_page.h"
 #include "features/login_page/login_page.h"
 #include "features/recover_page/recover_page.h"
+#include "features/sensitive_page/sensitive_page.h"
 #include "features/shell/shell_page.h"
 #include "main/app_bootstrap.h"
 #include "main/app_state_objects.h"
@@ -54,6 +55,8 @@ App::App(QWidget *parent)
                                [](const RouteState &) -> QWidget * { return new HomePage; });
     appRouter().setPageBuilder(QStringLiteral("/recover"),
                                [](const RouteState &) -> QWidget * { return new RecoverPage; });
+    appRouter().setPageBuilder(QStringLiteral("/sensitive"),
+                               [](const RouteState &) -> QWidget * { return new SensitivePage; });
     appRouter().setShellBuilder([](Navigator *inner) -> QWidget * { return new ShellPage(inner); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
