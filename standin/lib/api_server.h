@@ -4,11 +4,13 @@
 #include "standin_db.h"
 
 #include <QHttpServer>
+#include <QHttpServerResponder>
 #include <QHttpServerResponse>
 #include <QJsonObject>
 #include <QMutex>
 #include <QObject>
 #include <QSslServer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -35,7 +37,7 @@ struct StandinRequestRecord {
     bool hasHeader(const QByteArray &name) const;
 };
 
-// A canned reply for the next request to a path (tests of the client's error handling).
+// A canned reply for a request to a path (tests of the client's error handling).
 struct StandinFault {
     int status = 200;
     QByteArray body;
@@ -60,12 +62,16 @@ public:
         QString decipherKey;
         // What "/api/ajax/getAccessToken" hands out as the chat bot's bearer token.
         QString botToken = QStringLiteral("pat_standin_bot_token");
+        // More scripts for the demo account on a fresh database (a large library).
+        int seedScripts = 0;
     };
 
     // Base64 of the UTF-8 text XOR-ed with the key's bytes, cycling.
     static QString encipher(const QString &text, const QString &key);
     QByteArray installer() const { return installer_; }
     QString botToken() const { return botToken_; }
+    // The words the sensitive-word check finds, in the order it reports them.
+    void setSensitiveWords(const QStringList &words);
     // True for a token of a current sign-in (not replaced by a sign-in elsewhere); the event
     // streams on this server check their "token" header with it.
     bool tokenValid(const QByteArray &token) const;
@@ -81,7 +87,13 @@ public:
 
     QList<StandinRequestRecord> requests() const;
     void clearRequests();
+    // Queues a canned reply: the next request to the path gets the oldest queued one.
     void injectFault(const QString &path, const StandinFault &fault);
+    // While a path is held, its requests are handled at once but their replies wait until
+    // releaseReplies sends them, oldest first (a load still in flight while the user acts).
+    void holdReplies(const QString &path);
+    void releaseReplies(const QString &path);
+    int heldReplies(const QString &path) const;
     // Holds back every reply to `path` by `ms` from the moment its request arrived (0 ends it);
     // the answer itself is made at arrival. For the race tests of lists and pickers.
     void setReplyDelay(const QString &path, int ms);
@@ -115,12 +127,17 @@ private:
     std::unique_ptr<StandinDb> db_;
     mutable QMutex mutex_;
     QList<StandinRequestRecord> requests_;
-    QHash<QString, StandinFault> faults_;
+    QHash<QString, QList<StandinFault>> faults_;
+    // Replies waiting for releaseReplies, per held path (a key without replies: held, none yet).
+    QHash<QString, QList<std::function<void()>>> held_;
     QHash<QString, int> replyDelays_;
     Scheduler scheduler_;
     QByteArray installer_;
     QJsonObject asrConfig_;
     QString botToken_;
+    QStringList sensitiveWords_ = {QStringLiteral("最好"), QStringLiteral("第一"),
+                                   QStringLiteral("绝对"), QStringLiteral("国家级"),
+                                   QStringLiteral("全网最低")};
 };
 
 // Parameter reading shared by the route files. Integers accept a JSON number or a decimal text

@@ -131,6 +131,13 @@ QJsonObject StandinProcess::get(const QString &path, const QUrlQuery &query,
     return reply.ok ? QJsonDocument::fromJson(reply.body).object() : QJsonObject();
 }
 
+QJsonObject StandinProcess::post(const QString &path, const QJsonObject &body,
+                                 const QString &token) const {
+    const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const ApiReply reply = send(port_, path, {}, token, &json);
+    return reply.ok ? QJsonDocument::fromJson(reply.body).object() : QJsonObject();
+}
+
 namespace {
 // The preference file as the program writes it, holding only the token.
 void storeToken(const QString &home, const QString &token) {
@@ -164,7 +171,8 @@ ProgramRun::ProgramRun(const QString &home, quint16 apiPort, const Start &start)
         QDir(qEnvironmentVariable("NORVA_TEST_CA_DIR")).filePath(QStringLiteral("ca.pem")));
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.setProgram(buildPath(QStringLiteral("norva_desk")));
+    process_.setProgram(start.program.isEmpty() ? buildPath(QStringLiteral("norva_desk"))
+                                                : start.program);
     process_.start();
 }
 

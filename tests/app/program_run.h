@@ -24,6 +24,8 @@ public:
     QString signIn(const QString &deviceId) const;
     // A GET of the service API with `token`; yields the reply's JSON, empty on failure.
     QJsonObject get(const QString &path, const QUrlQuery &query, const QString &token) const;
+    // A POST of a JSON body with `token`; yields the reply's JSON, empty on failure.
+    QJsonObject post(const QString &path, const QJsonObject &body, const QString &token) const;
 
 private:
     QProcess process_;
@@ -40,6 +42,7 @@ public:
     struct Start {
         QString token;    // stored as the preference "token" before the start
         QString location; // opened right after the start
+        QString program;  // another bundle's host executable; the build's when empty
         quint16 relayPort; // the remote-control relay to use, when not 0 (left out: 0)
     };
     ProgramRun(const QString &home, quint16 apiPort, const Start &start = {});
