@@ -54,7 +54,9 @@ ConsoleRig::~ConsoleRig() {
     qunsetenv("NORVA_RELAY_HOST");
 }
 
-bool ConsoleRig::open() {
+bool ConsoleRig::open(bool userKnown) {
+    if (!userKnown)
+        user_->setNull();
     window_ = std::make_unique<QWidget>();
     window_->resize(420, 480);
     vm_ = new PrompterConsoleVm({settings_.get(), remote_.get(), set_.get(), user_.get()},
@@ -67,6 +69,8 @@ bool ConsoleRig::open() {
     window_->show();
     drainEvents();
     vm_->start();
+    if (!userKnown)
+        return true;
     return waitUntil([this] { return remote_->connected() && tags().contains("init_control"); });
 }
 

@@ -33,8 +33,9 @@ public:
     bool ready() const { return error_.isEmpty(); }
     QString error() const { return error_; }
 
-    // Builds the console and its preview; false when it did not greet the relay in time.
-    bool open();
+    // Builds the console and its preview; false when it did not greet the relay in time. With
+    // userKnown false the user record has not arrived yet when the console starts.
+    bool open(bool userKnown = true);
     void close();
 
     PrompterConsoleVm &vm() { return *vm_; }
@@ -42,6 +43,7 @@ public:
     StandinFixture &standin() { return *standin_; }
     RemoteRelayServer &relay() { return *relay_; }
     RemoteProvider &remote() { return *remote_; }
+    UserInfoProvider &user() { return *user_; }
     TavrinSettingProvider &settings() { return *settings_; }
     ManualClock &clock() { return clock_; }
 

@@ -55,6 +55,21 @@ private Q_SLOTS:
         QCOMPARE(rig_->toasts().last(), QStringLiteral("通道未连接，未推送到提词端"));
     }
 
+    // A console started before the user record arrived connects once it is there, with the
+    // user's phone, so the phone hears it.
+    void startWaitsForTheSignedInPhone() {
+        rig_.reset();
+        rig_ = std::make_unique<ConsoleRig>(clock_.clock());
+        QVERIFY(rig_->open(false));
+        rig_->advance(300);
+        QVERIFY(!rig_->remote().connected());
+        QVERIFY(rig_->relay().clientCount(StandinDemo::phone()) == 0);
+        QVERIFY(waitFor(rig_->user().assign()).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(rig_->tags().contains("init_control"), 10000);
+        QCOMPARE(rig_->relay().clientCount(StandinDemo::phone()), 1);
+        QCOMPARE(rig_->last("init_control").value("value").toString(), StandinDemo::phone());
+    }
+
     void actionsNeedAPushedScript() {
         for (int key : {Qt::Key_Left, Qt::Key_Right})
             QVERIFY(rig_->vm().onKey(key));

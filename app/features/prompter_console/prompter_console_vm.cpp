@@ -35,6 +35,12 @@ PrompterConsoleVm::PrompterConsoleVm(const PrompterConsoleProviders &providers, 
         connect(providers_.remote, &RemoteProvider::connectReceived, this,
                 &PrompterConsoleVm::restorePhone, Qt::QueuedConnection);
     }
+    if (providers_.user)
+        connect(providers_.user, &UserInfoProvider::changed, this, [this] {
+            bootWhenSignedIn();
+            if (!released_)
+                emit changed();
+        });
     connect(rewindTimer_, &ClockTimer::timeout, this, &PrompterConsoleVm::ff);
     connect(forwardTimer_, &ClockTimer::timeout, this, &PrompterConsoleVm::fb);
 }
@@ -57,8 +63,18 @@ BoardViewModel &PrompterConsoleVm::engine() const {
 }
 
 void PrompterConsoleVm::start() {
-    bootBoard();
+    startRequested_ = true;
     Api::apiSendUse(AppFunction::remoteControl);
+    bootWhenSignedIn();
+}
+
+void PrompterConsoleVm::bootWhenSignedIn() {
+    // Before the user record has arrived the channel would connect without a phone, and the
+    // phone would never hear the console.
+    if (!startRequested_ || booted_ || released_ || phone().isEmpty())
+        return;
+    booted_ = true;
+    bootBoard();
 }
 
 Future<Unit> PrompterConsoleVm::bootBoard() {

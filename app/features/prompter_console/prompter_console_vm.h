@@ -42,7 +42,8 @@ public:
     BoardViewModel &engine() const;
     RemoteProvider *remote() const { return providers_.remote; }
 
-    // After the first frame: connect, enter speech-following mode, report the use.
+    // After the first frame: report the use; connect and enter speech-following mode once the
+    // signed-in user's phone is known (the relay knows the console by it).
     void start();
     Future<Unit> bootBoard();
 
@@ -85,6 +86,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void bootWhenSignedIn();
     void switchTo(bool forward);
     void touch();
     void toast(const QString &text) const;
@@ -101,6 +103,8 @@ private:
     bool aiOn_ = false;
     bool switching_ = false;
     bool disposed_ = false;
+    bool startRequested_ = false;
+    bool booted_ = false;
     std::optional<int> pushedFolderIndex_;
     std::optional<QDateTime> lastCommandAt_;
 };
