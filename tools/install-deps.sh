@@ -12,6 +12,7 @@ packages=(
   xvfb xauth xdotool fonts-noto-cjk
   pulseaudio pulseaudio-utils
   python3 python3-onnx python3-numpy
+  ffmpeg
   g++-mingw-w64-x86-64-posix wine64
 )
 missing=()

@@ -40,6 +40,24 @@ struct StandinFault {
     QList<QPair<QByteArray, QByteArray>> headers;
 };
 
+// What "/api/common/version" offers and how its installer download behaves.
+struct StandinVersionOptions {
+    enum class Installer { full, halfway, shortFile };
+    qint64 versionNumber = 690;
+    QString versionTitle = QStringLiteral("6.9.0");
+    QString content = QStringLiteral("1. 跟读更准确\n2. 修复已知问题");
+    // The installer address; null: the stand-in's own "/download/norva_desk_setup.exe".
+    QString downUrl;
+    bool badDigest = false; // the record's md5 is not the installer's
+    // halfway: the length is announced and the connection closes after half of it;
+    // shortFile: a 100-byte installer (its md5 matches).
+    Installer installer = Installer::full;
+};
+
+// The shape of "/api/course/pcIndex"'s data: a page object, a bare list of lessons, or a
+// value of neither kind.
+enum class StandinCourseShape { page, list, other };
+
 // The service API over HTTPS: every endpoint the program calls, with the reply envelope
 // {code, msg, time, data}, paging, sign-in by SMS code, and code 4001 for a token that was
 // replaced by a newer sign-in on another computer. Other stand-in servers (event streams)
@@ -57,11 +75,15 @@ public:
         QString decipherKey;
         // What "/api/ajax/getAccessToken" hands out as the chat bot's bearer token.
         QString botToken = QStringLiteral("pat_standin_bot_token");
+        // Files served under "/media/<name>" (the course clips); none when empty.
+        QString mediaDir;
     };
 
     // Base64 of the UTF-8 text XOR-ed with the key's bytes, cycling.
     static QString encipher(const QString &text, const QString &key);
-    QByteArray installer() const { return installer_; }
+    QByteArray installer() const;
+    void setVersionOptions(const StandinVersionOptions &options);
+    void setCourseShape(StandinCourseShape shape);
     QString botToken() const { return botToken_; }
     // True for a token of a current sign-in (not replaced by a sign-in elsewhere); the event
     // streams on this server check their "token" header with it.
@@ -99,6 +121,8 @@ private:
     void installDialogueRoutes();
     void installInteractionRoutes();
     void installToolRoutes();
+    void installMediaRoutes();
+    QByteArray installerBody() const;
 
     QHttpServer http_;
     QSslServer *tcp_; // owned by http_ once bound
@@ -107,6 +131,9 @@ private:
     QList<StandinRequestRecord> requests_;
     QHash<QString, StandinFault> faults_;
     QByteArray installer_;
+    StandinVersionOptions version_;
+    StandinCourseShape courseShape_ = StandinCourseShape::page;
+    QString mediaDir_;
     QJsonObject asrConfig_;
     QString botToken_;
 };
