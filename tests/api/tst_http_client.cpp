@@ -56,9 +56,6 @@ QByteArray json(const QJsonObject &object) {
 }
 
 CustomDialog *openDialog() {
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *dialog = qobject_cast<CustomDialog *>(widget); dialog && dialog->isVisible())
-            return dialog;
     for (QWidget *widget : QApplication::allWidgets())
         if (auto *dialog = qobject_cast<CustomDialog *>(widget); dialog && dialog->isVisible())
             return dialog;

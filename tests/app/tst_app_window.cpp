@@ -48,6 +48,20 @@ bool signInThroughDialog(const ProgramRun &program, const QString &window, const
     return true;
 }
 
+// Dialogs are overlays inside the one window: one is open while its backdrop dims the frame's
+// light corner.
+bool dimmed(const ProgramRun &program, const QRect &frame) {
+    return program.grab(frame).pixelColor(QPoint(8, frame.height() - 8)).lightness() < 200;
+}
+
+bool waitForDialog(const ProgramRun &program, bool open) {
+    const QString window = program.visibleWindows().value(0);
+    if (window.isEmpty())
+        return false;
+    const QRect frame = program.geometry(window);
+    return QTest::qWaitFor([&] { return dimmed(program, frame) == open; }, 10000);
+}
+
 bool isAccent(const QColor &color) {
     return qAbs(color.red() - 0x24) < 24 && qAbs(color.green() - 0x93) < 24 &&
            qAbs(color.blue() - 0x93) < 24;
@@ -130,10 +144,10 @@ void TestAppWindow::signInSurvivesARestart() {
                                  10000);
 
         program.click(window, signInButton(frame));
-        QVERIFY(program.waitForWindows(2)); // the sign-in dialog over the frame
+        QVERIFY(waitForDialog(program, true)); // the sign-in dialog over the frame
         QVERIFY(signInThroughDialog(program, window, frame, standin));
         QTRY_VERIFY_WITH_TIMEOUT(!tokenIn(program.preferences()).isEmpty(), 20000);
-        QVERIFY(program.waitForWindows(1)); // the dialog closed
+        QVERIFY(waitForDialog(program, false));
         QTRY_VERIFY_WITH_TIMEOUT(!isAccent(program.grab(frame).pixelColor(signInButton(frame))),
                                  10000);
     }
@@ -161,7 +175,7 @@ void TestAppWindow::signedInElsewhereSignsOut() {
         QTRY_VERIFY_WITH_TIMEOUT(isAccent(program.grab(frame).pixelColor(signInButton(frame))),
                                  10000);
         program.click(window, signInButton(frame));
-        QVERIFY(program.waitForWindows(2));
+        QVERIFY(waitForDialog(program, true));
         QVERIFY(signInThroughDialog(program, window, frame, standin));
         QTRY_VERIFY_WITH_TIMEOUT(!(token = tokenIn(program.preferences())).isEmpty(), 20000);
     }
@@ -170,10 +184,11 @@ void TestAppWindow::signedInElsewhereSignsOut() {
     // The next start asks the service with the replaced token: the sign-out dialog appears,
     // and confirming it forgets the token.
     ProgramRun program(home.path(), standin.port());
-    QVERIFY(program.waitForWindows(2));
+    QVERIFY(program.waitForWindows(1));
+    QVERIFY(waitForDialog(program, true));
     QCOMPARE(tokenIn(program.preferences()), token);
     program.key(QStringLiteral("Return"));
-    QVERIFY(program.waitForWindows(1));
+    QVERIFY(waitForDialog(program, false));
     QTRY_VERIFY_WITH_TIMEOUT(tokenIn(program.preferences()).isEmpty(), 10000);
     const QString window = program.visibleWindows().first();
     const QRect frame = program.geometry(window);

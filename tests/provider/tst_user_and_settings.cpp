@@ -4,6 +4,7 @@
 #include "core/api/request_interceptors.h"
 #include "core/json/json_reader.h"
 #include "core/router/app_router.h"
+#include "core/utils/overlay_dialog.h"
 #include "core/utils/system_ability.h"
 #include "core/utils/toast_layer.h"
 #include "provider/folder_mixin.h"
@@ -12,7 +13,6 @@
 #include "test_support.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QJsonDocument>
 #include <QSignalSpy>
 
@@ -27,9 +27,9 @@ QString cachedUserText() {
     return SystemAbility::getLocalStorage<QString>("user").value_or(QString());
 }
 
-QDialog *openDialog() {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())
+OverlayDialog *openDialog() {
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *dialog = qobject_cast<OverlayDialog *>(widget); dialog && dialog->isOpen())
             return dialog;
     }
     return nullptr;

@@ -92,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QLabel *>("content")->text(), QStringLiteral("删除后无法恢复"));
         QVERIFY(!dialog->findChild<QPushButton *>("cancel"));
         QCOMPARE(dialog->findChild<QPushButton *>("confirm")->text(), QStringLiteral("删除"));
-        QVERIFY(dialog->isModal());
+        QCOMPARE(dialog->geometry(), window.rect());
         dialog->reject();
     }
 };

@@ -2,9 +2,8 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -32,21 +31,13 @@ QPushButton *button(const QString &name, const QString &text, const QString &sty
 
 } // namespace
 
-CustomDialog::CustomDialog(QWidget *parent, const CustomDialogRequest &request)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
-    , card_(new QFrame(this)) {
+CustomDialog::CustomDialog(QWidget *context, const CustomDialogRequest &request)
+    : OverlayDialog(context) {
     setObjectName(QStringLiteral("customDialog"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(true);
-    if (parent)
-        setGeometry(parent->window()->geometry());
-    else
-        resize(800, 600);
-
-    card_->setObjectName(QStringLiteral("card"));
-    card_->setFixedWidth(cardWidth);
-    card_->setStyleSheet(QStringLiteral("#card { background: white; border-radius: 18px; }"));
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("card"));
+    frame->setFixedWidth(cardWidth);
+    frame->setStyleSheet(QStringLiteral("#card { background: white; border-radius: 18px; }"));
 
     auto *title = plainLabel(request.title.value_or(QStringLiteral("温馨提示")),
                              QStringLiteral("font-size: 18px; font-weight: 600; color: #1F1F1F;"));
@@ -63,7 +54,7 @@ CustomDialog::CustomDialog(QWidget *parent, const CustomDialogRequest &request)
             button(QStringLiteral("cancel"), QStringLiteral("取消"),
                    QStringLiteral("QPushButton { background: #F2F3F5; color: #555555; border: none;"
                                   " border-radius: 19px; font-size: 14px; }"));
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(cancel, &QPushButton::clicked, this, &OverlayDialog::reject);
         buttons->addWidget(cancel);
     }
     QPushButton *confirm =
@@ -77,12 +68,11 @@ CustomDialog::CustomDialog(QWidget *parent, const CustomDialogRequest &request)
     shadow->setOffset(0, 3);
     shadow->setColor(QColor(255, 122, 26, 90));
     confirm->setGraphicsEffect(shadow);
-    confirm->setDefault(true);
-    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+    connect(confirm, &QPushButton::clicked, this, &OverlayDialog::accept);
     buttons->addWidget(confirm);
     buttons->addStretch();
 
-    auto *cardLayout = new QVBoxLayout(card_);
+    auto *cardLayout = new QVBoxLayout(frame);
     cardLayout->setContentsMargins(24, 24, 24, 22);
     cardLayout->setSpacing(14);
     cardLayout->addWidget(title);
@@ -90,31 +80,12 @@ CustomDialog::CustomDialog(QWidget *parent, const CustomDialogRequest &request)
     cardLayout->addSpacing(6);
     cardLayout->addLayout(buttons);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->addStretch();
-    outer->addWidget(card_, 0, Qt::AlignHCenter);
-    outer->addStretch();
+    setCard(frame);
 }
 
-void CustomDialog::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 138));
-}
-
-bool CustomDialog::outsideCard(const QPoint &position) const {
-    return !card_->geometry().contains(position);
-}
-
-void CustomDialog::mousePressEvent(QMouseEvent *event) {
-    pressedOutside_ = outsideCard(event->position().toPoint());
-    QDialog::mousePressEvent(event);
-}
-
-void CustomDialog::mouseReleaseEvent(QMouseEvent *event) {
-    const bool dismiss = pressedOutside_ && outsideCard(event->position().toPoint());
-    pressedOutside_ = false;
-    if (dismiss)
-        reject();
+void CustomDialog::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        accept();
     else
-        QDialog::mouseReleaseEvent(event);
+        OverlayDialog::keyPressEvent(event);
 }

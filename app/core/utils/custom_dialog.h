@@ -1,28 +1,15 @@
 #pragma once
 
+#include "core/utils/overlay_dialog.h"
 #include "core/utils/tool.h"
 
-#include <QDialog>
-
-class QFrame;
-
-// The one confirmation dialog: a card over a dimmed copy of its window. Accepting is the confirm
-// button only; cancel, a click outside the card and Escape reject it.
-class CustomDialog : public QDialog {
+// The one confirmation dialog: a card over the dimmed window. Accepting is the confirm
+// button or Enter; cancel, a click outside the card and Escape reject it.
+class CustomDialog : public OverlayDialog {
     Q_OBJECT
 public:
-    CustomDialog(QWidget *parent, const CustomDialogRequest &request);
-
-    QFrame *card() const { return card_; }
+    CustomDialog(QWidget *context, const CustomDialogRequest &request);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    bool outsideCard(const QPoint &position) const;
-
-    QFrame *card_;
-    bool pressedOutside_ = false;
+    void keyPressEvent(QKeyEvent *event) override;
 };

@@ -111,6 +111,13 @@ QList<QWidget *> ToastLayer::overlays() const {
     return shown;
 }
 
+void ToastLayer::raiseAbove() {
+    for (QWidget *overlay : overlays())
+        overlay->raise();
+    if (text_)
+        text_->raise();
+}
+
 bool ToastLayer::eventFilter(QObject *watched, QEvent *event) {
     if (watched == host_ && event->type() == QEvent::Resize)
         placeAll();

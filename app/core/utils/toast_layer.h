@@ -29,6 +29,8 @@ public:
     // The text toast on screen, if any (for the views that need to know).
     QLabel *currentText() const { return text_; }
     QList<QWidget *> overlays() const;
+    // Puts the toasts back on top after an overlay dialog opened over the window.
+    void raiseAbove();
 
     static constexpr int textDurationMs = 2000;
     static constexpr int fadeMs = 250;

@@ -2,18 +2,17 @@
 
 #include "features/login_page/login_page.h"
 
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPointer>
-#include <QVBoxLayout>
+namespace {
+OverlayDialog::Options dialogOptions() {
+    OverlayDialog::Options options;
+    options.backdrop = QColor(0, 0, 0, 80);
+    return options;
+}
+} // namespace
 
-LoginDialog::LoginDialog(QWidget *parent, std::function<void()> onSignedIn)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
+LoginDialog::LoginDialog(QWidget *context, std::function<void()> onSignedIn)
+    : OverlayDialog(context, dialogOptions()) {
     setObjectName(QStringLiteral("loginDialog"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setModal(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     LoginPage::Options options;
     options.dialogMode = true;
     options.onSuccess = [this, onSignedIn] {
@@ -21,27 +20,14 @@ LoginDialog::LoginDialog(QWidget *parent, std::function<void()> onSignedIn)
         if (onSignedIn)
             onSignedIn();
     };
-    layout->addWidget(new LoginPage(options, this));
-    if (QWidget *window = parent ? parent->window() : nullptr)
-        setGeometry(window->geometry());
+    setCard(new LoginPage(options));
 }
 
 Future<Unit> LoginDialog::open(QWidget *context, std::function<void()> onSignedIn) {
     Future<Unit> closed;
-    auto *dialog = new LoginDialog(context ? context->window() : nullptr, std::move(onSignedIn));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::finished, dialog, [closed] { closed.complete(Unit{}); });
-    dialog->QDialog::open();
+    auto *dialog = new LoginDialog(context, std::move(onSignedIn));
+    QObject::connect(dialog, &OverlayDialog::finished, dialog,
+                     [closed] { closed.complete(Unit{}); });
+    dialog->OverlayDialog::open();
     return closed;
-}
-
-void LoginDialog::mousePressEvent(QMouseEvent *event) {
-    // The card keeps its own presses; anything reaching the dialog is outside it.
-    reject();
-    event->accept();
-}
-
-void LoginDialog::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 80));
 }

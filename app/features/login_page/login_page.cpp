@@ -84,8 +84,9 @@ LoginPage::LoginPage(Options options, QWidget *parent)
     setObjectName(QStringLiteral("loginPage"));
     auto *layout = new QVBoxLayout(this);
     if (options_.dialogMode) {
+        // The overlay around it is the backdrop; the page is just the card.
         setAttribute(Qt::WA_TranslucentBackground);
-        layout->setContentsMargins(24, 24, 24, 24);
+        layout->setContentsMargins(0, 0, 0, 0);
     } else {
         setAutoFillBackground(true);
         QPalette background = palette();
