@@ -49,14 +49,27 @@ int main(int argc, char **argv) {
          QStringLiteral("port"), QStringLiteral("0")},
         {QStringLiteral("bot-port"), QStringLiteral("Port of the chat-bot API (0: free)."),
          QStringLiteral("port"), QStringLiteral("0")},
-        {QStringLiteral("relay-port"), QStringLiteral("Port of the remote-control relay (0: free)."),
-         QStringLiteral("port"), QStringLiteral("0")},
+        {QStringLiteral("relay-port"),
+         QStringLiteral("Port of the remote-control relay (0: free)."), QStringLiteral("port"),
+         QStringLiteral("0")},
         {QStringLiteral("dictation-port"),
          QStringLiteral("Port of the dictation service (0: free). The dictation host that the "
                         "program signs must name this port."),
          QStringLiteral("port"), QStringLiteral("0")},
         {QStringLiteral("ocr-app-id"), QStringLiteral("App id the image recognition accepts."),
          QStringLiteral("id"), envOr("NORVA_OCR_APP_ID", QStringLiteral("nrv0demo"))},
+        {QStringLiteral("media-dir"), QStringLiteral("Folder of the course clips (/media/<name>)."),
+         QStringLiteral("dir")},
+        {QStringLiteral("course-shape"),
+         QStringLiteral("Shape of the course list's data: page, list or other."),
+         QStringLiteral("shape"), QStringLiteral("page")},
+        {QStringLiteral("version-number"),
+         QStringLiteral("Build number the version record offers."), QStringLiteral("number"),
+         QStringLiteral("690")},
+        {QStringLiteral("installer"),
+         QStringLiteral("Installer download: full, halfway (stops halfway) or short (100 bytes)."),
+         QStringLiteral("mode"), QStringLiteral("full")},
+        {QStringLiteral("bad-digest"), QStringLiteral("The version record's md5 does not match.")},
     });
     parser.process(app);
 
@@ -67,6 +80,7 @@ int main(int argc, char **argv) {
     apiOptions.dbPath = parser.value(QStringLiteral("db"));
     apiOptions.port = portOption(parser, QStringLiteral("api-port"));
     apiOptions.decipherKey = qEnvironmentVariable("NORVA_DECIPHER_KEY");
+    apiOptions.mediaDir = parser.value(QStringLiteral("media-dir"));
     apiOptions.asrConfig = {
         {QStringLiteral("appid"), qEnvironmentVariable("NORVA_DICTATION_APP_ID")},
         {QStringLiteral("apiKey"), qEnvironmentVariable("NORVA_DICTATION_API_KEY")},
@@ -77,6 +91,19 @@ int main(int argc, char **argv) {
                      error.toUtf8().constData());
         return 1;
     }
+    StandinVersionOptions version;
+    version.versionNumber = parser.value(QStringLiteral("version-number")).toLongLong();
+    version.badDigest = parser.isSet(QStringLiteral("bad-digest"));
+    const QString installer = parser.value(QStringLiteral("installer"));
+    version.installer =
+        installer == QStringLiteral("halfway") ? StandinVersionOptions::Installer::halfway
+        : installer == QStringLiteral("short") ? StandinVersionOptions::Installer::shortFile
+                                               : StandinVersionOptions::Installer::full;
+    api.setVersionOptions(version);
+    const QString shape = parser.value(QStringLiteral("course-shape"));
+    api.setCourseShape(shape == QStringLiteral("list")    ? StandinCourseShape::list
+                       : shape == QStringLiteral("other") ? StandinCourseShape::other
+                                                          : StandinCourseShape::page);
     announce(QStringLiteral("service=api port=%1 url=%2").arg(api.port()).arg(api.origin()));
 
     StandinOcrServer ocr;
@@ -92,7 +119,8 @@ int main(int argc, char **argv) {
     // The event streams share the API's server and its token check; the chat bot, the relay
     // and the dictation service listen on ports of their own.
     RealtimeServicesOptions realtimeOptions;
-    realtimeOptions.tls = RealtimeTls::serverConfiguration(QStringLiteral("server"), apiOptions.certDir);
+    realtimeOptions.tls =
+        RealtimeTls::serverConfiguration(QStringLiteral("server"), apiOptions.certDir);
     realtimeOptions.botToken = api.botToken();
     realtimeOptions.tokenCheck = [&api](const QByteArray &token) { return api.tokenValid(token); };
     realtimeOptions.dictation = {qEnvironmentVariable("NORVA_DICTATION_APP_ID"),

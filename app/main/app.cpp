@@ -3,6 +3,7 @@
 #include "core/router/app_router.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/toast_layer.h"
+#include "features/course_tutorial_page/course_tutorial_page.h"
 #include "features/login_page/login_page.h"
 #include "main/app_bootstrap.h"
 #include "main/app_state_objects.h"
@@ -47,6 +48,9 @@ App::App(QWidget *parent)
 
     appRouter().setPageBuilder(QStringLiteral("/login"),
                                [](const RouteState &) -> QWidget * { return new LoginPage({}); });
+    appRouter().setPageBuilder(
+        QStringLiteral("/course-tutorials"),
+        [](const RouteState &) -> QWidget * { return new CourseTutorialPage; });
     appRouter().setShellBuilder(
         [](Navigator *inner) -> QWidget * { return new InterimShellFrame(inner); });
     auto *layout = new QVBoxLayout(this);

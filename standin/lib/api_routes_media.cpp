@@ -86,31 +86,30 @@ void StandinApiServer::installMediaRoutes() {
                     return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
                 });
     // Clips made by the tests; Range requests are answered as players send them.
-    http_.route(QStringLiteral("/media/<arg>"), QHttpServerRequest::Method::Get,
-                [this](const QString &name, const QHttpServerRequest &request) {
-                    record(request);
-                    static const QRegularExpression safeName(
-                        QStringLiteral("^[A-Za-z0-9_-]+\\.[A-Za-z0-9]+$"));
-                    QFile file(QDir(mediaDir_).filePath(name));
-                    if (mediaDir_.isEmpty() || !safeName.match(name).hasMatch() ||
-                        !file.open(QIODevice::ReadOnly))
-                        return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
-                    const QByteArray body = file.readAll();
-                    qint64 from = 0;
-                    qint64 to = body.size() - 1;
-                    if (!parseRange(request.value("Range"), body.size(), &from, &to)) {
-                        QHttpServerResponse response("video/mp4", body);
-                        response.setHeader("Accept-Ranges", "bytes");
-                        return response;
-                    }
-                    QHttpServerResponse response("video/mp4", body.mid(from, to - from + 1),
-                                                 QHttpServerResponder::StatusCode::PartialContent);
-                    response.setHeader("Accept-Ranges", "bytes");
-                    response.setHeader("Content-Range", QStringLiteral("bytes %1-%2/%3")
-                                                            .arg(from)
-                                                            .arg(to)
-                                                            .arg(body.size())
-                                                            .toLatin1());
-                    return response;
-                });
+    http_.route(
+        QStringLiteral("/media/<arg>"), QHttpServerRequest::Method::Get,
+        [this](const QString &name, const QHttpServerRequest &request) {
+            record(request);
+            static const QRegularExpression safeName(
+                QStringLiteral("^[A-Za-z0-9_-]+\\.[A-Za-z0-9]+$"));
+            QFile file(QDir(mediaDir_).filePath(name));
+            if (mediaDir_.isEmpty() || !safeName.match(name).hasMatch() ||
+                !file.open(QIODevice::ReadOnly))
+                return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
+            const QByteArray body = file.readAll();
+            qint64 from = 0;
+            qint64 to = body.size() - 1;
+            if (!parseRange(request.value("Range"), body.size(), &from, &to)) {
+                QHttpServerResponse response("video/mp4", body);
+                response.setHeader("Accept-Ranges", "bytes");
+                return response;
+            }
+            QHttpServerResponse response("video/mp4", body.mid(from, to - from + 1),
+                                         QHttpServerResponder::StatusCode::PartialContent);
+            response.setHeader("Accept-Ranges", "bytes");
+            response.setHeader(
+                "Content-Range",
+                QStringLiteral("bytes %1-%2/%3").arg(from).arg(to).arg(body.size()).toLatin1());
+            return response;
+        });
 }

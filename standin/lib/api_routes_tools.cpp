@@ -3,8 +3,8 @@
 
 #include <QCryptographicHash>
 #include <QHttpServerResponder>
-#include <QTcpSocket>
 #include <QJsonArray>
+#include <QTcpSocket>
 #include <QUuid>
 
 using Method = QHttpServerRequest::Method;
@@ -140,13 +140,16 @@ void StandinApiServer::installToolRoutes() {
                  return ok(QJsonObject{{QStringLiteral("androidRow"), android},
                                        {QStringLiteral("windowsRow"), windows}});
              });
-    http_.route(QStringLiteral("/download/norva_desk_setup.exe"), QHttpServerRequest::Method::Get,
-                [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+    // Any name downloads the installer (".msi" and odd names included).
+    http_.route(QStringLiteral("/download/<arg>"), QHttpServerRequest::Method::Get,
+                [this](const QString &, const QHttpServerRequest &request,
+                       QHttpServerResponder &&responder) {
                     record(request);
                     const QByteArray body = installerBody();
-                    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
-                                      "Content-Length: " +
-                                      QByteArray::number(body.size()) + "\r\n\r\n";
+                    QByteArray head =
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                        "Content-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n";
                     QTcpSocket *socket = responder.socket();
                     if (version_.installer == StandinVersionOptions::Installer::halfway) {
                         // Announces the whole length, sends half and hangs up.

@@ -84,6 +84,7 @@ public:
     QByteArray installer() const;
     void setVersionOptions(const StandinVersionOptions &options);
     void setCourseShape(StandinCourseShape shape);
+    void setMediaDir(const QString &folder) { mediaDir_ = folder; }
     QString botToken() const { return botToken_; }
     // True for a token of a current sign-in (not replaced by a sign-in elsewhere); the event
     // streams on this server check their "token" header with it.

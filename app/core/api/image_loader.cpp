@@ -151,7 +151,8 @@ void ImageLoader::finish(const QUrl &url, const Result<QImage> &result) {
         const int costKb = int(qMax<qsizetype>(1, result.value().sizeInBytes() / 1024));
         cache_.insert(key, new QImage(result.value()), costKb);
     } else {
-        LogUtils::e(QStringLiteral("[Image] 图片加载失败 \"%1\" %2").arg(shown(url), result.error()));
+        LogUtils::e(
+            QStringLiteral("[Image] 图片加载失败 \"%1\" %2").arg(shown(url), result.error()));
     }
     future.complete(result);
 }

@@ -55,12 +55,12 @@ RecordingProcessLauncher::RecordingProcessLauncher(QString recordFile)
 
 Result<Unit> RecordingProcessLauncher::start(const ProcessStart &process) {
     starts_.append(process);
-    append(QJsonDocument(QJsonObject{{QStringLiteral("start"), process.program},
-                                     {QStringLiteral("arguments"),
-                                      QJsonArray::fromStringList(process.arguments)},
-                                     {QStringLiteral("workingDirectory"),
-                                      process.workingDirectory}})
-               .toJson(QJsonDocument::Compact));
+    append(
+        QJsonDocument(QJsonObject{{QStringLiteral("start"), process.program},
+                                  {QStringLiteral("arguments"),
+                                   QJsonArray::fromStringList(process.arguments)},
+                                  {QStringLiteral("workingDirectory"), process.workingDirectory}})
+            .toJson(QJsonDocument::Compact));
     if (!startFailure_.isEmpty())
         return fail(startFailure_);
     return Unit{};

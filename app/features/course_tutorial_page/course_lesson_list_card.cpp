@@ -5,6 +5,7 @@
 #include "features/course_tutorial_page/course_tutorial_formatters.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -67,7 +68,8 @@ CourseLessonListCard::CourseLessonListCard(QWidget *parent)
     heading->setSpacing(8);
     heading->addWidget(new CourseIconView(CourseIcon::book, 18, CourseStyle::accent(), this));
     heading->addWidget(
-        CourseStyle::label(QStringLiteral("教程列表"), 16, CourseStyle::nearBlack(), this, true), 1);
+        CourseStyle::label(QStringLiteral("教程列表"), 16, CourseStyle::nearBlack(), this, true),
+        1);
     column->addLayout(heading);
     auto *divider = new QFrame(this);
     divider->setFixedHeight(1);
@@ -83,7 +85,8 @@ CourseLessonListCard::CourseLessonListCard(QWidget *parent)
     scroll_->setStyleSheet(QStringLiteral(
         "#courseLessonScroll { background: transparent; }"
         " QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px; }"
-        " QScrollBar::handle:vertical { background: #C9D1DB; border-radius: 2px; min-height: 24px; }"
+        " QScrollBar::handle:vertical { background: #C9D1DB; border-radius: 2px; min-height: 24px; "
+        "}"
         " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"));
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("courseLessonRows"));
@@ -239,7 +242,8 @@ void CourseLessonRow::mousePressEvent(QMouseEvent *event) {
 }
 
 void CourseLessonRow::mouseReleaseEvent(QMouseEvent *event) {
-    const bool tap = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool tap = pressed_ && event->button() == Qt::LeftButton &&
+                     rect().contains(event->position().toPoint());
     pressed_ = false;
     if (tap)
         Q_EMIT tapped();

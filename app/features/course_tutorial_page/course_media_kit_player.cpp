@@ -72,11 +72,12 @@ void CourseMediaKitPlayer::setUrl(const QString &url) {
 void CourseMediaKitPlayer::open() {
     if (!player_ || disposed_)
         return;
-    LogUtils::i(QStringLiteral("[CourseVideo][mk] open platform=%1 url=\"%2\"")
-                    .arg(platformName(), url_));
+    LogUtils::i(
+        QStringLiteral("[CourseVideo][mk] open platform=%1 url=\"%2\"").arg(platformName(), url_));
     const QUrl parsed(url_, QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))) {
+    if (!parsed.isValid() ||
+        (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))) {
         LogUtils::w(QStringLiteral("[CourseVideo][mk] invalid url=\"%1\"").arg(url_));
         return;
     }

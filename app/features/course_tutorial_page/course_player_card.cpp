@@ -3,6 +3,8 @@
 #include "features/course_tutorial_page/course_icons.h"
 #include "features/course_tutorial_page/course_media_kit_player.h"
 #include "features/course_tutorial_page/course_style.h"
+#include "services/media/mpv_player.h"
+#include "services/media/mpv_video_output.h"
 
 #include <QLabel>
 #include <QStackedLayout>
@@ -11,7 +13,8 @@
 CoursePlayerCard::CoursePlayerCard(QWidget *parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("coursePlayerCard"));
-    setStyleSheet(QStringLiteral("#coursePlayerCard { background: #10151A; border-radius: 16px; }"));
+    setStyleSheet(
+        QStringLiteral("#coursePlayerCard { background: #10151A; border-radius: 16px; }"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
     stack_ = new QStackedLayout;
@@ -36,10 +39,9 @@ QString CoursePlayerCard::noteText() const {
 
 void CoursePlayerCard::setLesson(const std::optional<LiveLessonItem> &lesson) {
     const QString address = lesson ? lesson->videoUrl.trimmed() : QString();
-    const QString key = address.isEmpty() ? QString()
-                                          : QStringLiteral("mk_%1_%2")
-                                                .arg(lesson->id.value_or(0))
-                                                .arg(address);
+    const QString key = address.isEmpty()
+                            ? QString()
+                            : QStringLiteral("mk_%1_%2").arg(lesson->id.value_or(0)).arg(address);
     if (!key.isEmpty() && key == key_)
         return;
     key_ = key;

@@ -21,9 +21,9 @@ QToolButton *iconButton(CourseIconView *icon, const QString &name, QWidget *pare
     button->setFixedSize(32, 32);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral(
-        "QToolButton { background: transparent; border: none; border-radius: 16px; }"
-        " QToolButton:hover { background: rgba(255, 255, 255, 0.16); }"));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 16px; }"
+                       " QToolButton:hover { background: rgba(255, 255, 255, 0.16); }"));
     auto *layout = new QHBoxLayout(button);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(icon);
@@ -59,7 +59,8 @@ CoursePlayerControls::CoursePlayerControls(MpvPlayer *player, QWidget *parent)
     row->addWidget(playPause_);
     time_ = CourseStyle::label(QString(), 12, Qt::white, this);
     time_->setObjectName(QStringLiteral("coursePlayerTime"));
-    time_->setMinimumWidth(QFontMetrics(time_->font()).horizontalAdvance(QStringLiteral("00:00:00 / 00:00:00")));
+    time_->setMinimumWidth(
+        QFontMetrics(time_->font()).horizontalAdvance(QStringLiteral("00:00:00 / 00:00:00")));
     row->addWidget(time_);
     seek_ = slider(QStringLiteral("coursePlayerSeek"), this);
     seek_->setRange(0, kSeekSteps);
@@ -116,9 +117,10 @@ void CoursePlayerControls::render() {
     muteIcon_->setIcon(state.muted ? CourseIcon::muted : CourseIcon::volume);
     time_->setText(clockText(state.positionS) + QStringLiteral(" / ") + clockText(state.durationS));
     if (!seeking_) {
-        const int step = state.durationS > 0
-                             ? qBound(0, int(state.positionS / state.durationS * kSeekSteps), kSeekSteps)
-                             : 0;
+        const int step =
+            state.durationS > 0
+                ? qBound(0, int(state.positionS / state.durationS * kSeekSteps), kSeekSteps)
+                : 0;
         if (seek_->value() != step)
             seek_->setValue(step);
     }

@@ -8,8 +8,8 @@ int CourseStyle::px(int size) {
     return qRound(size * AppTheme::textScale());
 }
 
-QLabel *CourseStyle::label(const QString &text, int pixelSize, const QColor &color,
-                           QWidget *parent, bool bold) {
+QLabel *CourseStyle::label(const QString &text, int pixelSize, const QColor &color, QWidget *parent,
+                           bool bold) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
@@ -23,6 +23,7 @@ QLabel *CourseStyle::label(const QString &text, int pixelSize, const QColor &col
 }
 
 QString CourseStyle::cardStyle(const QString &objectName) {
-    return QStringLiteral("#%1 { background: white; border: 1px solid #E8EDF4; border-radius: 16px; }")
+    return QStringLiteral(
+               "#%1 { background: white; border: 1px solid #E8EDF4; border-radius: 16px; }")
         .arg(objectName);
 }

@@ -45,8 +45,8 @@ CourseTutorialTopBar::CourseTutorialTopBar(QWidget *parent)
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(CourseStyle::label(QStringLiteral("视频教程"), 20, CourseStyle::nearBlack(),
-                                         this, true));
+    titles->addWidget(
+        CourseStyle::label(QStringLiteral("视频教程"), 20, CourseStyle::nearBlack(), this, true));
     titles->addWidget(CourseStyle::label(QStringLiteral("新手引导 · 选左侧条目即可播放"), 13,
                                          CourseStyle::grey(), this));
     row->addLayout(titles, 1);

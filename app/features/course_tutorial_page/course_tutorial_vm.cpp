@@ -13,10 +13,10 @@ void CourseTutorialVm::load() {
     Api::apiCoursePcIndex().then(this, [this](const Result<ModelLiveLesson> &result) {
         if (result.ok()) {
             items_ = result->data.value_or(QList<LiveLessonItem>());
-            const bool keep =
-                selectedId_ && std::any_of(items_.cbegin(), items_.cend(), [this](const auto &item) {
-                    return item.id == selectedId_;
-                });
+            const bool keep = selectedId_ &&
+                              std::any_of(items_.cbegin(), items_.cend(), [this](const auto &item) {
+                                  return item.id == selectedId_;
+                              });
             if (items_.isEmpty())
                 selectedId_.reset();
             else if (!keep)

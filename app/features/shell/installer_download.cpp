@@ -34,8 +34,7 @@ void InstallerDownload::start(const QUrl &url) {
         end(fail(QStringLiteral("无法写入 %1: %2").arg(targetPath_, file_->errorString())));
         return;
     }
-    file_->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                          QFileDevice::ExeOwner);
+    file_->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QNetworkRequest request(url);
     request.setSslConfiguration(TlsTrust::configuration());
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
@@ -58,11 +57,10 @@ void InstallerDownload::start(const QUrl &url) {
             reply_->abort();
         }
     });
-    connect(reply_, &QNetworkReply::downloadProgress, this,
-            [this](qint64 received, qint64 total) {
-                if (progress_)
-                    progress_({received, total > 0 ? std::optional<qint64>(total) : std::nullopt});
-            });
+    connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        if (progress_)
+            progress_({received, total > 0 ? std::optional<qint64>(total) : std::nullopt});
+    });
     connect(reply_, &QNetworkReply::finished, this, &InstallerDownload::onFinished);
 }
 

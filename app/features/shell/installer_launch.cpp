@@ -30,7 +30,8 @@ void toastIfShown(const QPointer<QWidget> &context, const QString &text) {
 
 // A fresh folder for this download, readable by its owner only.
 Result<QString> makeDownloadFolder() {
-    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("norva_desk_update_XXXXXX")));
+    QTemporaryDir folder(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("norva_desk_update_XXXXXX")));
     if (!folder.isValid())
         return fail(QStringLiteral("无法创建下载目录: %1").arg(folder.errorString()));
     folder.setAutoRemove(false);
@@ -54,7 +55,8 @@ public:
         }
         const QUrl url(address, QUrl::StrictMode);
         const QString scheme = url.scheme().toLower();
-        if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
+        if (!url.isValid() ||
+            (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
             url.host().isEmpty()) {
             LogUtils::e(QStringLiteral("[Upgrade] 安装包地址无效 \"%1\"").arg(address));
             toastIfShown(context_, QStringLiteral("安装包地址无效"));
@@ -68,15 +70,17 @@ public:
         }
         folder_ = folder.value();
         target_ = QDir(folder_).filePath(installerFileName(url));
-        InstallerDownload::run(url, target_, [progress = QPointer<BytesProgressValue>(progress_)](
-                                                 const BytesProgress &value) {
-            if (progress)
-                progress->setValue(value);
-        }).then(this, [this](const Result<Unit> &download) {
-            if (!download.ok())
-                return failed(download.error());
-            onDownloaded();
-        });
+        InstallerDownload::run(
+            url, target_,
+            [progress = QPointer<BytesProgressValue>(progress_)](const BytesProgress &value) {
+                if (progress)
+                    progress->setValue(value);
+            })
+            .then(this, [this](const Result<Unit> &download) {
+                if (!download.ok())
+                    return failed(download.error());
+                onDownloaded();
+            });
         return result_;
     }
 

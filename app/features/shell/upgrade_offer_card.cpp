@@ -67,11 +67,12 @@ UpgradeOfferCard::UpgradeOfferCard(const UpgradeOffer &offer, QWidget *parent)
     auto *heading = new QHBoxLayout;
     heading->setSpacing(10);
     heading->addWidget(new UpgradeIcon(28, this));
-    heading->addWidget(plainLabel(QStringLiteral("发现新版本"),
-                                  QStringLiteral("font-size: %1px; font-weight: bold; color: #1F2329;")
-                                      .arg(px(18)),
-                                  this),
-                       1);
+    heading->addWidget(
+        plainLabel(
+            QStringLiteral("发现新版本"),
+            QStringLiteral("font-size: %1px; font-weight: bold; color: #1F2329;").arg(px(18)),
+            this),
+        1);
     column->addLayout(heading);
 
     auto *versions = new QFrame(this);
@@ -81,31 +82,29 @@ UpgradeOfferCard::UpgradeOfferCard(const UpgradeOffer &offer, QWidget *parent)
     auto *versionColumn = new QVBoxLayout(versions);
     versionColumn->setContentsMargins(14, 10, 14, 10);
     versionColumn->setSpacing(6);
-    versionColumn->addWidget(plainLabel(QStringLiteral("当前版本：v") + offer.current,
-                                        QStringLiteral("font-size: %1px; color: #646A73;").arg(px(14)),
-                                        versions));
     versionColumn->addWidget(
-        plainLabel(QStringLiteral("最新版本：v") + offer.latest,
-                   QStringLiteral("font-size: %1px; font-weight: bold; color: #249393;").arg(px(15)),
-                   versions));
+        plainLabel(QStringLiteral("当前版本：v") + offer.current,
+                   QStringLiteral("font-size: %1px; color: #646A73;").arg(px(14)), versions));
+    versionColumn->addWidget(plainLabel(
+        QStringLiteral("最新版本：v") + offer.latest,
+        QStringLiteral("font-size: %1px; font-weight: bold; color: #249393;").arg(px(15)),
+        versions));
     column->addWidget(versions);
 
-    column->addWidget(plainLabel(QStringLiteral("更新说明"),
-                                 QStringLiteral("font-size: %1px; font-weight: bold; color: #1F2329;")
-                                     .arg(px(15)),
-                                 this));
+    column->addWidget(plainLabel(
+        QStringLiteral("更新说明"),
+        QStringLiteral("font-size: %1px; font-weight: bold; color: #1F2329;").arg(px(15)), this));
     auto *notes = new QScrollArea(this);
     notes->setObjectName(QStringLiteral("upgradeNotes"));
     notes->setWidgetResizable(true);
     notes->setMaximumHeight(notesMaxHeight);
     notes->setFrameShape(QFrame::NoFrame);
-    notes->setStyleSheet(QStringLiteral(
-        "#upgradeNotes { background: #F7F8FA; border-radius: 10px; }"
-        " #upgradeNotes > QWidget > QWidget { background: transparent; }"));
-    auto *notesText =
-        plainLabel(offer.notes.isEmpty() ? kDefaultNotes : offer.notes,
-                   QStringLiteral("font-size: %1px; color: #1F2329; padding: 10px;").arg(px(14)),
-                   notes);
+    notes->setStyleSheet(
+        QStringLiteral("#upgradeNotes { background: #F7F8FA; border-radius: 10px; }"
+                       " #upgradeNotes > QWidget > QWidget { background: transparent; }"));
+    auto *notesText = plainLabel(
+        offer.notes.isEmpty() ? kDefaultNotes : offer.notes,
+        QStringLiteral("font-size: %1px; color: #1F2329; padding: 10px;").arg(px(14)), notes);
     notesText->setObjectName(QStringLiteral("upgradeNotesText"));
     notesText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     notesText->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -118,20 +117,20 @@ UpgradeOfferCard::UpgradeOfferCard(const UpgradeOffer &offer, QWidget *parent)
     auto *later = new QPushButton(QStringLiteral("稍后再说"), this);
     later->setObjectName(QStringLiteral("upgradeLater"));
     later->setCursor(Qt::PointingHandCursor);
-    later->setStyleSheet(QStringLiteral(
-        "QPushButton { background: transparent; color: #249393; border-radius: 8px;"
-        " padding: 8px 14px; font-size: %1px; }"
-        " QPushButton:hover { background: rgba(36, 147, 147, 0.08); }")
-                             .arg(px(14)));
+    later->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: #249393; border-radius: 8px;"
+                       " padding: 8px 14px; font-size: %1px; }"
+                       " QPushButton:hover { background: rgba(36, 147, 147, 0.08); }")
+            .arg(px(14)));
     auto *update = new QPushButton(QStringLiteral("立即更新"), this);
     update->setObjectName(QStringLiteral("upgradeNow"));
     update->setCursor(Qt::PointingHandCursor);
     update->setDefault(true);
-    update->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #249393; color: white; border-radius: 18px;"
-        " padding: 8px 22px; font-size: %1px; }"
-        " QPushButton:hover { background: #1F8383; }")
-                              .arg(px(14)));
+    update->setStyleSheet(
+        QStringLiteral("QPushButton { background: #249393; color: white; border-radius: 18px;"
+                       " padding: 8px 22px; font-size: %1px; }"
+                       " QPushButton:hover { background: #1F8383; }")
+            .arg(px(14)));
     buttons->addWidget(later);
     buttons->addWidget(update);
     column->addLayout(buttons);

@@ -34,10 +34,10 @@ ProgressTexts ProgressTexts::of(const BytesProgress &progress) {
     }
     const double fraction = std::clamp(double(progress.received) / double(total), 0.0, 1.0);
     texts.fraction = fraction;
-    texts.sizeText = formatByteSize(progress.received) + QStringLiteral(" / ") +
-                     formatByteSize(total);
-    texts.percentText = QString::number(std::clamp(fraction * 100.0, 0.0, 100.0), 'f', 1) +
-                        QStringLiteral("%");
+    texts.sizeText =
+        formatByteSize(progress.received) + QStringLiteral(" / ") + formatByteSize(total);
+    texts.percentText =
+        QString::number(std::clamp(fraction * 100.0, 0.0, 100.0), 'f', 1) + QStringLiteral("%");
     return texts;
 }
 
@@ -60,9 +60,9 @@ UpgradeProgressCard::UpgradeProgressCard(BytesProgressValue *progress, QWidget *
     bar_->setObjectName(QStringLiteral("upgradeProgressBar"));
     bar_->setFixedHeight(8);
     bar_->setTextVisible(false);
-    bar_->setStyleSheet(QStringLiteral(
-        "QProgressBar { background: #E6EEEE; border: none; border-radius: 4px; }"
-        " QProgressBar::chunk { background: #249393; border-radius: 4px; }"));
+    bar_->setStyleSheet(
+        QStringLiteral("QProgressBar { background: #E6EEEE; border: none; border-radius: 4px; }"
+                       " QProgressBar::chunk { background: #249393; border-radius: 4px; }"));
     column->addWidget(bar_);
 
     auto *row = new QHBoxLayout;

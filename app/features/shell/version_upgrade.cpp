@@ -82,8 +82,8 @@ private:
         dialog->open().then(this, [this, row](const Result<int> &answer) {
             if (!answer.ok() || answer.value() != 1 || !stillShown(context_))
                 return finish(true);
-            InstallerLaunch::downloadAndLaunch(context_, row).then(
-                this, [this](const Result<Unit> &) { finish(true); });
+            InstallerLaunch::downloadAndLaunch(context_, row)
+                .then(this, [this](const Result<Unit> &) { finish(true); });
         });
     }
 

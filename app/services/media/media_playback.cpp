@@ -57,6 +57,6 @@ bool MediaPlayback::ensureInitialized() {
 QString MediaPlayback::certificateBundle() {
     if (BuildSettings::instance().extraCaFile.isEmpty())
         return {};
-    static const QString path = writeBundle();
-    return path;
+    // Written afresh for each player: the trust may have been reloaded since.
+    return writeBundle();
 }

@@ -7,15 +7,33 @@
 
 #include <mpv/client.h>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
-// Threads that are destroying an instance; joined when the application object goes away.
+// Threads that are destroying an instance; joined when the application object goes away (or,
+// for one that started later, when the program ends).
 struct Reaper {
+    struct Entry {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
     std::mutex mutex;
-    std::vector<std::thread> threads;
+    std::vector<Entry> entries;
+
+    void joinAll() {
+        std::vector<Entry> taken;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            taken.swap(entries);
+        }
+        for (Entry &entry : taken)
+            entry.thread.join();
+    }
+    ~Reaper() { joinAll(); }
 };
 
 Reaper &reaper() {
@@ -23,21 +41,26 @@ Reaper &reaper() {
     return instance;
 }
 
-void joinReaper() {
-    std::vector<std::thread> threads;
-    {
-        std::lock_guard<std::mutex> lock(reaper().mutex);
-        threads.swap(reaper().threads);
-    }
-    for (std::thread &thread : threads)
-        thread.join();
-}
-
 void destroyLater(mpv_handle *handle) {
-    static const bool registered = (qAddPostRoutine(joinReaper), true);
+    static const bool registered = (qAddPostRoutine([] { reaper().joinAll(); }), true);
     Q_UNUSED(registered);
     std::lock_guard<std::mutex> lock(reaper().mutex);
-    reaper().threads.emplace_back([handle] { mpv_terminate_destroy(handle); });
+    auto &entries = reaper().entries;
+    // Finished ones are joined now, so the list stays short.
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (it->done->load()) {
+            it->thread.join();
+            it = entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    entries.push_back({std::thread([handle, done] {
+                           mpv_terminate_destroy(handle);
+                           done->store(true);
+                       }),
+                       done});
 }
 
 struct Option {
@@ -50,11 +73,21 @@ struct Option {
 // the library draws into our view only ("libmpv"), with no keys or on-screen controls of its
 // own.
 const Option kOptions[] = {
-    {"tls-verify", "yes"},         {"ytdl", "no"},         {"config", "no"},
-    {"load-scripts", "no"},        {"osc", "no"},          {"input-default-bindings", "no"},
-    {"input-vo-keyboard", "no"},   {"terminal", "no"},     {"vo", "libmpv"},
-    {"hwdec", "no"},               {"idle", "yes"},        {"keep-open", "yes"},
-    {"network-timeout", "30"},     {"audio-display", "no"}, {"sub-auto", "no"},
+    {"tls-verify", "yes"},
+    {"ytdl", "no"},
+    {"config", "no"},
+    {"load-scripts", "no"},
+    {"osc", "no"},
+    {"input-default-bindings", "no"},
+    {"input-vo-keyboard", "no"},
+    {"terminal", "no"},
+    {"vo", "libmpv"},
+    {"hwdec", "no"},
+    {"idle", "yes"},
+    {"keep-open", "yes"},
+    {"network-timeout", "30"},
+    {"audio-display", "no"},
+    {"sub-auto", "no"},
     {"audio-file-auto", "no"},
 };
 } // namespace

@@ -33,12 +33,14 @@ constexpr int kAlignment = 64;
 
 // An image whose rows start on 64-byte boundaries, which the renderer draws fastest into.
 QImage alignedImage(const QSize &size) {
-    const qsizetype stride = ((qsizetype(size.width()) * 4 + kAlignment - 1) / kAlignment) * kAlignment;
+    const qsizetype stride =
+        ((qsizetype(size.width()) * 4 + kAlignment - 1) / kAlignment) * kAlignment;
     void *pixels = std::aligned_alloc(kAlignment, size_t(stride) * size_t(size.height()));
     if (!pixels)
         return {};
-    return QImage(static_cast<uchar *>(pixels), size.width(), size.height(), stride,
-                  QImage::Format_RGB32, [](void *data) { std::free(data); }, pixels);
+    return QImage(
+        static_cast<uchar *>(pixels), size.width(), size.height(), stride, QImage::Format_RGB32,
+        [](void *data) { std::free(data); }, pixels);
 }
 
 // The renderer leaves the fourth byte undefined; the window may be translucent, so it must
@@ -129,9 +131,8 @@ void MpvVideoOutput::renderLoop() {
         bool resized = false;
         {
             std::unique_lock<std::mutex> lock(shared->mutex);
-            shared->wake.wait(lock, [&] {
-                return shared->stopping || shared->updatePending || shared->resized;
-            });
+            shared->wake.wait(
+                lock, [&] { return shared->stopping || shared->updatePending || shared->resized; });
             if (shared->stopping)
                 break;
             shared->updatePending = false;
