@@ -1,14 +1,19 @@
 #include "main/app.h"
 
+#include "core/config/build_settings.h"
 #include "core/router/app_router.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/toast_layer.h"
-#include "features/course_tutorial_page/course_tutorial_page.h"
+    appRouter().setPageBuilder(
+        QStringLiteral("/course-tutorials"),
+        [](const RouteState &) -> QWidget * { return new CourseTutorialPage; });
+#include "features/home_page/home_page.h"
 #include "features/login_page/login_page.h"
+#include "features/recover_page/recover_page.h"
+#include "features/shell/shell_page.h"
 #include "main/app_bootstrap.h"
 #include "main/app_state_objects.h"
 #include "main/app_theme.h"
-#include "main/interim_shell_frame.h"
 #include "provider/provider_scope.h"
 
 #include <QGuiApplication>
@@ -51,11 +56,16 @@ App::App(QWidget *parent)
     appRouter().setPageBuilder(
         QStringLiteral("/course-tutorials"),
         [](const RouteState &) -> QWidget * { return new CourseTutorialPage; });
-    appRouter().setShellBuilder(
-        [](Navigator *inner) -> QWidget * { return new InterimShellFrame(inner); });
+    appRouter().setPageBuilder(QStringLiteral("/home"),
+                               [](const RouteState &) -> QWidget * { return new HomePage; });
+    appRouter().setPageBuilder(QStringLiteral("/recover"),
+                               [](const RouteState &) -> QWidget * { return new RecoverPage; });
+    appRouter().setShellBuilder([](Navigator *inner) -> QWidget * { return new ShellPage(inner); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     navigator_ = appRouter().buildRootNavigator(nullptr);
+    if (const QString start = BuildSettings::instance().startLocation; !start.isEmpty())
+        appRouter().go(start);
     bootstrap_ = new AppBootstrap(navigator_, this);
     layout->addWidget(bootstrap_);
     ToastLayer::instance().setHost(this);

@@ -35,15 +35,29 @@ QString AppTheme::styleSheet() {
         "QPushButton { background: #249393; color: white; border: none; border-radius: 18px;"
         " padding: 8px 20px; }"
         "QPushButton:disabled { background: #A7D3D3; }"
+        "QPushButton[buttonStyle=\"outlined\"] { background: transparent; color: #249393;"
+        " border: 1px solid #249393; border-radius: 5px; padding: 7px 16px; }"
+        "QPushButton[buttonStyle=\"text\"] { background: transparent; color: #249393;"
+        " border-radius: 8px; padding: 6px 12px; }"
+        "QPushButton[buttonStyle=\"text\"]:hover { background: rgba(36, 147, 147, 20); }"
+        "QPushButton[buttonStyle=\"text\"]:disabled { color: #A7D3D3; }"
+        "QPushButton[buttonStyle=\"onGradient\"] { background: rgba(0, 0, 0, 51); color: white;"
+        " border-radius: 17px; padding: 7px 20px; }"
+        "QPushButton[buttonStyle=\"onGradient\"]:hover { background: rgba(0, 0, 0, 77); }"
+        "QWidget[pageTitleBar=\"true\"] { background: transparent; }"
         "QMenu { background: white; border: 1px solid #E8EDF4; border-radius: 14px; padding: 6px; }"
         "QDialog { background: white; border-radius: 18px; }");
 }
 
+QStringList AppTheme::fontFamilies() {
+    // The theme's family first; on machines without it the CJK family of the system.
+    return {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
+            QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC")};
+}
+
 void AppTheme::apply(QWidget *root) {
     QFont font = QApplication::font();
-    // The theme's family first; on machines without it the CJK family of the system.
-    font.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
-                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC")});
+    font.setFamilies(fontFamilies());
     font.setPixelSize(qRound(14 * textScale()));
     root->setFont(font);
     QPalette palette = root->palette();

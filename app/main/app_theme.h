@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -18,6 +19,9 @@ public:
     // Sets the system factor (start-up reads it from the screen; tests set it).
     static void setSystemTextScale(double factor);
     static double systemTextScaleFromScreen();
+
+    // The theme's font families, best first: its own, then the system's CJK families.
+    static QStringList fontFamilies();
 
     // Fonts, palette and the style sheet of the root widget.
     static void apply(QWidget *root);

@@ -32,6 +32,9 @@ public:
     // The input devices for the settings dialog.
     QList<AudioInputDevice> listInputDevices();
 
+    // A recorder of its own for a capture apart from the board's (the settings' preview).
+    AudioRecorder *createRecorder() { return factory_(); }
+
     // Which recorder a capture uses: the platform's, or a source of the tests' own.
     void setRecorderFactory(RecorderFactory factory);
     AudioRecorder *currentRecorder() const { return recorder_; }

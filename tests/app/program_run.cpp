@@ -6,10 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QSslConfiguration>
 #include <QTest>
+#include <QUrlQuery>
 
 namespace {
 QProcessEnvironment programEnvironment(const QString &home) {
@@ -59,9 +66,92 @@ StandinProcess::~StandinProcess() {
         process_.kill();
 }
 
-ProgramRun::ProgramRun(const QString &home, quint16 apiPort)
+namespace {
+QSslConfiguration testTls() {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(
+        QDir(qEnvironmentVariable("NORVA_TEST_CA_DIR")).filePath(QStringLiteral("ca.pem"))));
+    return tls;
+}
+
+struct ApiReply {
+    bool ok = false;
+    QByteArray body;
+    QByteArray keyHeader;
+};
+
+ApiReply send(quint16 port, const QString &path, const QUrlQuery &query, const QString &token,
+              const QByteArray *jsonBody) {
+    QNetworkAccessManager network;
+    QUrl url(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path));
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    request.setSslConfiguration(testTls());
+    if (!token.isEmpty())
+        request.setRawHeader("token", token.toUtf8());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply *reply = jsonBody ? network.post(request, *jsonBody) : network.get(request);
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    done.wait(10000);
+    ApiReply answer{reply->error() == QNetworkReply::NoError, reply->readAll(),
+                    reply->rawHeader("key")};
+    delete reply;
+    return answer;
+}
+} // namespace
+
+QString StandinProcess::signIn(const QString &deviceId) const {
+    const ApiReply captcha = send(port_, QStringLiteral("/api/ajax/getCaptcha"), {}, {}, nullptr);
+    send(port_, QStringLiteral("/api/ajax/sendSms"),
+         QUrlQuery{{QStringLiteral("phone"), phone_},
+                   {QStringLiteral("key"), QString::fromUtf8(captcha.keyHeader)},
+                   {QStringLiteral("code"), captcha_}},
+         {}, nullptr);
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("phone"), phone_},
+                                                      {QStringLiteral("phoneCode"), sms_},
+                                                      {QStringLiteral("deviceId"), deviceId},
+                                                      {QStringLiteral("deviceName"), deviceId}})
+                                .toJson();
+    const ApiReply login = send(port_, QStringLiteral("/api/passport/pcLogin"), {}, {}, &body);
+    if (!login.ok)
+        return {};
+    return QJsonDocument::fromJson(login.body)
+        .object()
+        .value(QStringLiteral("data"))
+        .toObject()
+        .value(QStringLiteral("token"))
+        .toString();
+}
+
+QJsonObject StandinProcess::get(const QString &path, const QUrlQuery &query,
+                                const QString &token) const {
+    const ApiReply reply = send(port_, path, query, token, nullptr);
+    return reply.ok ? QJsonDocument::fromJson(reply.body).object() : QJsonObject();
+}
+
+namespace {
+// The preference file as the program writes it, holding only the token.
+void storeToken(const QString &home, const QString &token) {
+    const QString folder = home + QStringLiteral("/data/norva_desk");
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/preferences.json"));
+    file.open(QIODevice::WriteOnly);
+    const QJsonObject entry{{QStringLiteral("type"), QStringLiteral("string")},
+                            {QStringLiteral("value"), token}};
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("format"), 1},
+                                         {QStringLiteral("values"),
+                                          QJsonObject{{QStringLiteral("token"), entry}}}})
+                   .toJson());
+}
+} // namespace
+
+ProgramRun::ProgramRun(const QString &home, quint16 apiPort, const Start &start)
     : home_(home) {
+    if (!start.token.isEmpty())
+        storeToken(home, start.token);
     QProcessEnvironment environment = programEnvironment(home);
+    if (!start.location.isEmpty())
+        environment.insert(QStringLiteral("NORVA_START_LOCATION"), start.location);
     environment.insert(QStringLiteral("NORVA_API_HOST"),
                        QStringLiteral("127.0.0.1:%1").arg(apiPort));
     environment.insert(

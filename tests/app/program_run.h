@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QImage>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRect>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 
 // The stand-in service as its own process, announcing its ports on stdout.
 class StandinProcess {
@@ -15,6 +17,11 @@ public:
     QString phone() const { return phone_; }
     QString captcha() const { return captcha_; }
     QString smsCode() const { return sms_; }
+    // Signs the demo account in straight through the service API, as the computer
+    // `deviceId`; yields the token, empty on failure.
+    QString signIn(const QString &deviceId) const;
+    // A GET of the service API with `token`; yields the reply's JSON, empty on failure.
+    QJsonObject get(const QString &path, const QUrlQuery &query, const QString &token) const;
 
 private:
     QProcess process_;
@@ -27,7 +34,11 @@ private:
 // stand-in; its window found and driven through xdotool.
 class ProgramRun {
 public:
-    ProgramRun(const QString &home, quint16 apiPort);
+    struct Start {
+        QString token;    // stored as the preference "token" before the start
+        QString location; // opened right after the start
+    };
+    ProgramRun(const QString &home, quint16 apiPort, const Start &start = {});
     ~ProgramRun();
 
     // The program's visible top-level windows (the main one first).

@@ -7,18 +7,14 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QSignalSpy>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrlQuery>
 
 namespace {
-// The account area's sign-in button sits at the right end of the frame's top bar.
+// The account area's sign-in button sits at the right end of the frame's top bar, under the
+// window buttons.
 QPoint signInButton(const QRect &window) {
-    return QPoint(window.width() - 50, 27);
+    return QPoint(window.width() - 64, 66);
 }
 
 // Where the phone step's "下一步" button sits on the card; the code step has none there.
@@ -49,9 +45,10 @@ bool signInThroughDialog(const ProgramRun &program, const QString &window, const
 }
 
 // Dialogs are overlays inside the one window: one is open while its backdrop dims the frame's
-// light corner.
+// light corner (a window not drawn yet is black, not dimmed).
 bool dimmed(const ProgramRun &program, const QRect &frame) {
-    return program.grab(frame).pixelColor(QPoint(8, frame.height() - 8)).lightness() < 200;
+    const int lightness = program.grab(frame).pixelColor(QPoint(8, frame.height() - 8)).lightness();
+    return lightness > 40 && lightness < 200;
 }
 
 bool waitForDialog(const ProgramRun &program, bool open) {
@@ -78,40 +75,6 @@ QString tokenIn(const QString &preferences) {
         .toString();
 }
 
-// Signs the demo account in "on another computer" straight through the service API.
-bool signInElsewhere(const StandinProcess &standin) {
-    QNetworkAccessManager network;
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(QSslCertificate::fromPath(
-        QDir(qEnvironmentVariable("NORVA_TEST_CA_DIR")).filePath(QStringLiteral("ca.pem"))));
-    const QString base = QStringLiteral("https://127.0.0.1:%1").arg(standin.port());
-    const auto send = [&](QNetworkRequest request, const QByteArray *body) {
-        request.setSslConfiguration(tls);
-        QNetworkReply *reply = body ? network.post(request, *body) : network.get(request);
-        QSignalSpy done(reply, &QNetworkReply::finished);
-        done.wait(10000);
-        reply->deleteLater();
-        return reply;
-    };
-    QNetworkReply *captcha =
-        send(QNetworkRequest(QUrl(base + QStringLiteral("/api/ajax/getCaptcha"))), nullptr);
-    const QString key = QString::fromUtf8(captcha->rawHeader("key"));
-    QUrl sms(base + QStringLiteral("/api/ajax/sendSms"));
-    sms.setQuery(QUrlQuery{{QStringLiteral("phone"), standin.phone()},
-                           {QStringLiteral("key"), key},
-                           {QStringLiteral("code"), standin.captcha()}});
-    send(QNetworkRequest(sms), nullptr);
-    QNetworkRequest login(QUrl(base + QStringLiteral("/api/passport/pcLogin")));
-    login.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const QByteArray body =
-        QJsonDocument(QJsonObject{{QStringLiteral("phone"), standin.phone()},
-                                  {QStringLiteral("phoneCode"), standin.smsCode()},
-                                  {QStringLiteral("deviceId"), QStringLiteral("other")},
-                                  {QStringLiteral("deviceName"), QStringLiteral("other")}})
-            .toJson();
-    QNetworkReply *reply = send(login, &body);
-    return reply->error() == QNetworkReply::NoError;
-}
 } // namespace
 
 class TestAppWindow : public QObject {
@@ -156,9 +119,11 @@ void TestAppWindow::signInSurvivesARestart() {
     const QString window = again.visibleWindows().first();
     const QRect frame = again.geometry(window);
     // Signed in from the start: no sign-in button, and the token is the same.
-    QTRY_VERIFY_WITH_TIMEOUT(again.grab(frame).pixelColor(QPoint(600, 400)) == QColor(Qt::white),
+    // The frame is drawn (the sidebar's blank lower part is white).
+    QTRY_VERIFY_WITH_TIMEOUT(again.grab(frame).pixelColor(QPoint(130, 600)) == QColor(Qt::white),
                              10000);
-    QVERIFY(!isAccent(again.grab(frame).pixelColor(signInButton(frame))));
+    // The account area shows the nickname once the user record has arrived.
+    QTRY_VERIFY_WITH_TIMEOUT(!isAccent(again.grab(frame).pixelColor(signInButton(frame))), 10000);
     QVERIFY(!tokenIn(again.preferences()).isEmpty());
 }
 
@@ -179,7 +144,7 @@ void TestAppWindow::signedInElsewhereSignsOut() {
         QVERIFY(signInThroughDialog(program, window, frame, standin));
         QTRY_VERIFY_WITH_TIMEOUT(!(token = tokenIn(program.preferences())).isEmpty(), 20000);
     }
-    QVERIFY(signInElsewhere(standin));
+    QVERIFY(!standin.signIn(QStringLiteral("other")).isEmpty());
 
     // The next start asks the service with the replaced token: the sign-out dialog appears,
     // and confirming it forgets the token.

@@ -24,12 +24,14 @@ const Field kFields[] = {
     {"DICTATION_HOST", &BuildSettings::dictationHost, NORVA_DEFAULT_DICTATION_HOST},
     {"DICTATION_APP_ID", &BuildSettings::dictationAppId, NORVA_DEFAULT_DICTATION_APP_ID},
     {"DICTATION_API_KEY", &BuildSettings::dictationApiKey, NORVA_DEFAULT_DICTATION_API_KEY},
-    {"DICTATION_API_SECRET", &BuildSettings::dictationApiSecret, NORVA_DEFAULT_DICTATION_API_SECRET},
+    {"DICTATION_API_SECRET", &BuildSettings::dictationApiSecret,
+     NORVA_DEFAULT_DICTATION_API_SECRET},
     {"DECIPHER_KEY", &BuildSettings::decipherKey, NORVA_DEFAULT_DECIPHER_KEY},
     {"AGREEMENT_HOST", &BuildSettings::agreementHost, NORVA_DEFAULT_AGREEMENT_HOST},
     {"BUILD_NUMBER", &BuildSettings::buildNumber, NORVA_DEFAULT_BUILD_NUMBER},
     {"VERSION_TEXT", &BuildSettings::versionText, NORVA_DEFAULT_VERSION_TEXT},
     {"EXTRA_CA_FILE", &BuildSettings::extraCaFile, ""},
+    {"START_LOCATION", &BuildSettings::startLocation, ""},
 };
 
 QString settingsFilePath() {
@@ -38,7 +40,8 @@ QString settingsFilePath() {
         return named;
     if (!QCoreApplication::instance())
         return {};
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("norva_settings.json"));
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QStringLiteral("norva_settings.json"));
 }
 
 // The file names settings by their lower-case names ("api_host").
@@ -88,6 +91,10 @@ BuildSettings &current() {
 }
 } // namespace
 
-const BuildSettings &BuildSettings::instance() { return current(); }
+const BuildSettings &BuildSettings::instance() {
+    return current();
+}
 
-void BuildSettings::reload() { current() = load(); }
+void BuildSettings::reload() {
+    current() = load();
+}

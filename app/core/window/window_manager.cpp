@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 WindowManager &WindowManager::instance() {
@@ -152,6 +153,25 @@ void WindowManager::center() {
 void WindowManager::setTitle(const QString &title) {
     if (window_)
         window_->setWindowTitle(title);
+}
+
+bool WindowManager::startDragging() {
+    QWindow *handle = window_ ? window_->windowHandle() : nullptr;
+    return handle && handle->startSystemMove();
+}
+
+QPoint WindowManager::position() const {
+    return window_ ? window_->pos() : QPoint();
+}
+
+void WindowManager::setPosition(const QPoint &topLeft) {
+    if (window_)
+        window_->move(topLeft);
+}
+
+void WindowManager::close() {
+    if (window_)
+        window_->close();
 }
 
 void WindowManager::addListener(WindowListener *listener) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -64,6 +65,13 @@ public:
     void setSize(const QSize &size);
     void center();
     void setTitle(const QString &title);
+    // Hands a drag to the window system; false when it cannot (no window manager), and the
+    // caller moves the window by the mouse's deltas instead.
+    bool startDragging();
+    QPoint position() const;
+    void setPosition(const QPoint &topLeft);
+    // Closes the window, which ends the program.
+    void close();
 
     void addListener(WindowListener *listener);
     void removeListener(WindowListener *listener);

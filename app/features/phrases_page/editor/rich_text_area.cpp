@@ -1,0 +1,228 @@
+#include "features/phrases_page/editor/rich_text_area.h"
+
+#include "core/utils/clock.h"
+#include "features/phrases_page/editor/editor_text_format.h"
+#include "features/phrases_page/editor/rich_text_controller.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <cmath>
+
+RichTextArea::RichTextArea(RichTextController *controller, QWidget *parent)
+    : QTextEdit(parent)
+    , autoScrollTimer_(new ClockTimer(this)) {
+    setFrameShape(QFrame::NoFrame);
+    setPlaceholderText(QStringLiteral("请输入台词"));
+    setTabChangesFocus(false);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::white);
+    colours.setColor(QPalette::Text, QColor(0x0F, 0x0F, 0x0F));
+    setPalette(colours);
+    viewport()->setCursor(Qt::IBeamCursor);
+    autoScrollTimer_->setInterval(autoScrollTickMs);
+    connect(autoScrollTimer_, &ClockTimer::timeout, this, &RichTextArea::tickAutoScroll);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextArea::handOverCursor);
+    connect(this, &QTextEdit::selectionChanged, this, &RichTextArea::handOverCursor);
+    connect(this, &QTextEdit::currentCharFormatChanged, this, &RichTextArea::handOverCursor);
+    setController(controller);
+}
+
+void RichTextArea::setController(RichTextController *controller) {
+    for (const QMetaObject::Connection &connection : connections_)
+        disconnect(connection);
+    connections_.clear();
+    endDrag();
+    controller_ = controller;
+    if (!controller)
+        return;
+    adopting_ = true;
+    setDocument(controller->document());
+    adopting_ = false;
+    connections_.append(connect(controller, &RichTextController::cursorReplaced, this,
+                                &RichTextArea::adoptControllerCursor));
+    // The document goes with its controller: the area falls back to an empty one of its own.
+    connections_.append(connect(controller, &QObject::destroyed, this, [this] {
+        connections_.clear();
+        controller_ = nullptr;
+        endDrag();
+        setDocument(new QTextDocument(this));
+    }));
+    adoptControllerCursor();
+}
+
+void RichTextArea::adoptControllerCursor() {
+    if (!controller_)
+        return;
+    const int offset = verticalScrollBar()->value();
+    adopting_ = true;
+    setTextCursor(controller_->textCursor());
+    adopting_ = false;
+    if (!controller_->caretFollow())
+        verticalScrollBar()->setValue(offset);
+}
+
+void RichTextArea::handOverCursor() {
+    if (!adopting_ && controller_)
+        controller_->syncFromView(textCursor());
+}
+
+// ---- pasting and copying ----
+
+bool RichTextArea::canInsertFromMimeData(const QMimeData *source) const {
+    return source && (source->hasHtml() || source->hasText());
+}
+
+void RichTextArea::insertFromMimeData(const QMimeData *source) {
+    if (!controller_ || !source)
+        return;
+    const bool fromClipboard = source == QGuiApplication::clipboard()->mimeData();
+    controller_->paste(source, fromClipboard);
+    ensureCursorVisible();
+}
+
+QMimeData *RichTextArea::createMimeDataFromSelection() const {
+    QMimeData *data = QTextEdit::createMimeDataFromSelection();
+    if (data)
+        data->setData(RichTextController::internalCopyFormat(), QByteArrayLiteral("1"));
+    return data;
+}
+
+void RichTextArea::keyPressEvent(QKeyEvent *event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
+        // A new line after the end of a heading starts as an ordinary line.
+        QTextCursor cursor = textCursor();
+        if (!cursor.hasSelection() && cursor.atBlockEnd() &&
+            cursor.blockFormat().headingLevel() > 0) {
+            QTextBlockFormat format = cursor.blockFormat();
+            format.setHeadingLevel(0);
+            cursor.insertBlock(format);
+            setTextCursor(cursor);
+            return;
+        }
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+// ---- drag selection with auto-scroll ----
+
+double RichTextArea::autoScrollDelta(double y, double height) {
+    if (y > height - edgeZonePx)
+        return std::clamp((y - (height - edgeZonePx)) / edgeZonePx, 0.0, 2.5) * 12 + 8;
+    if (y < edgeZonePx)
+        return -(std::clamp((edgeZonePx - y) / edgeZonePx, 0.0, 2.5) * 12 + 8);
+    return 0;
+}
+
+bool RichTextArea::isAutoScrolling() const {
+    return autoScrollTimer_->isActive();
+}
+
+double RichTextArea::scrollOffset() const {
+    const int value = verticalScrollBar()->value();
+    return std::lround(exactOffset_) == value ? exactOffset_ : value;
+}
+
+bool RichTextArea::pressesSelection(const QPoint &position) const {
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return false;
+    const int at = cursorForPosition(position).position();
+    return at >= cursor.selectionStart() && at < cursor.selectionEnd();
+}
+
+void RichTextArea::mousePressEvent(QMouseEvent *event) {
+    const QPoint position = event->position().toPoint();
+    const bool inStrip = viewport()->mapTo(this, position).x() >= width() - scrollBarStripPx;
+    if (event->button() == Qt::LeftButton && event->buttons() == Qt::LeftButton && !inStrip &&
+        controller_) {
+        downPosition_ = position;
+        lastPosition_ = position;
+        anchor_.reset();
+        dragging_ = false;
+        // A press on the selection may start moving the text; that gesture stays the area's.
+        ownsDrag_ = !pressesSelection(position);
+        controller_->setCaretFollow(false);
+    }
+    QTextEdit::mousePressEvent(event);
+}
+
+void RichTextArea::mouseMoveEvent(QMouseEvent *event) {
+    if (!downPosition_) {
+        QTextEdit::mouseMoveEvent(event);
+        return;
+    }
+    if (event->buttons() != Qt::LeftButton) {
+        endDrag();
+        QTextEdit::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint position = event->position().toPoint();
+    lastPosition_ = position;
+    if (!dragging_) {
+        const QPointF moved = position - *downPosition_;
+        if (std::hypot(moved.x(), moved.y()) < dragStartPx || !ownsDrag_) {
+            QTextEdit::mouseMoveEvent(event);
+            return;
+        }
+        dragging_ = true;
+        exactOffset_ = verticalScrollBar()->value();
+        anchor_ = cursorForPosition(*downPosition_).position();
+    }
+    extendSelection();
+    syncAutoScroll();
+}
+
+void RichTextArea::mouseReleaseEvent(QMouseEvent *event) {
+    endDrag();
+    QTextEdit::mouseReleaseEvent(event);
+}
+
+void RichTextArea::endDrag() {
+    downPosition_.reset();
+    lastPosition_.reset();
+    anchor_.reset();
+    dragging_ = false;
+    ownsDrag_ = false;
+    autoScrollTimer_->stop();
+    if (controller_)
+        controller_->setCaretFollow(true);
+}
+
+void RichTextArea::syncAutoScroll() {
+    const double speed =
+        dragging_ && lastPosition_ ? autoScrollDelta(lastPosition_->y(), viewport()->height()) : 0;
+    if (speed == 0)
+        autoScrollTimer_->stop();
+    else if (!autoScrollTimer_->isActive())
+        autoScrollTimer_->start();
+}
+
+void RichTextArea::tickAutoScroll() {
+    const double speed =
+        dragging_ && lastPosition_ ? autoScrollDelta(lastPosition_->y(), viewport()->height()) : 0;
+    if (speed == 0) {
+        autoScrollTimer_->stop();
+        return;
+    }
+    QScrollBar *bar = verticalScrollBar();
+    const double current = scrollOffset();
+    const double next = std::clamp(current + speed, double(bar->minimum()), double(bar->maximum()));
+    if (next != current) {
+        exactOffset_ = next;
+        bar->setValue(int(std::lround(next)));
+    }
+    extendSelection();
+}
+
+void RichTextArea::extendSelection() {
+    if (!controller_ || !lastPosition_ || !anchor_)
+        return;
+    const int extent = cursorForPosition(*lastPosition_).position();
+    controller_->setSelection(*anchor_, extent);
+}

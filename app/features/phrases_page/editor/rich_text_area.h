@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QPointer>
+#include <QTextEdit>
+
+#include <optional>
+
+class ClockTimer;
+class RichTextController;
+
+// The editing area of the script editor: shows the controller's document and keeps its cursor
+// in step with the controller's. Pastes and drops go through the controller (the paste hook
+// first, never an image); a drag that selects scrolls the area when the pointer nears its top
+// or bottom edge, and meanwhile the caret is not scrolled into view.
+class RichTextArea : public QTextEdit {
+    Q_OBJECT
+public:
+    static constexpr int edgeZonePx = 56;
+    static constexpr int scrollBarStripPx = 16;
+    static constexpr int dragStartPx = 4;
+    static constexpr int autoScrollTickMs = 16;
+
+    explicit RichTextArea(RichTextController *controller, QWidget *parent = nullptr);
+
+    void setController(RichTextController *controller);
+    RichTextController *controller() const { return controller_; }
+
+    // Pixels per tick for a pointer at height y inside an area of height h: 0 outside the edge
+    // zones, otherwise 8 px at the inner edge of a zone up to 38 px far beyond it; negative
+    // means upwards.
+    static double autoScrollDelta(double y, double height);
+    bool isDragSelecting() const { return dragging_; }
+    bool isAutoScrolling() const;
+    // The exact scroll offset (the scroll bar holds whole pixels only).
+    double scrollOffset() const;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    QMimeData *createMimeDataFromSelection() const override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void adoptControllerCursor();
+    void handOverCursor();
+    void endDrag();
+    void syncAutoScroll();
+    void tickAutoScroll();
+    void extendSelection();
+    bool pressesSelection(const QPoint &position) const;
+
+    QPointer<RichTextController> controller_;
+    QList<QMetaObject::Connection> connections_;
+    bool adopting_ = false;
+
+    std::optional<QPoint> downPosition_;
+    std::optional<QPoint> lastPosition_;
+    std::optional<int> anchor_;
+    bool dragging_ = false;
+    bool ownsDrag_ = false;
+    double exactOffset_ = 0;
+    ClockTimer *autoScrollTimer_;
+};

@@ -1,0 +1,297 @@
+#include "features/phrases_page/editor/office_rich_paste.h"
+#include "features/phrases_page/editor/rich_text_controller.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+
+using namespace office_rich_paste_detail;
+
+namespace {
+
+// The manuscript that an office paste of `html` into an empty editor leaves.
+QString pastedManuscript(const QString &html) {
+    RichTextController controller;
+    controller.replaceRange(0, 0,
+                            sanitizeOfficePasteDelta(_htmlToDelta(preprocessOfficeHtml(html))), 0);
+    return controller.manuscript();
+}
+
+EditorOperation op(const QString &text, const QVariantMap &attributes = {}) {
+    return {text, QVariant(), attributes};
+}
+
+void setClipboardHtml(const QString &html, const QString &text = QString()) {
+    auto *data = new QMimeData;
+    if (!html.isNull())
+        data->setHtml(html);
+    if (!text.isNull())
+        data->setText(text);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<EditorOperation>)
+
+class TestOfficePaste : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void extractsTheFragment_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("fragment");
+        QTest::newRow("both-markers")
+            << "Version:0.9\r\nSourceURL:file:///C:/a.docx\r\n<html><head><title>T</title></head>"
+               "<body><!--StartFragment--><p>x</p>\r\n<p>y</p><!--EndFragment--></body></html>"
+            << "<p>x</p>\n<p>y</p>";
+        QTest::newRow("reversed-markers")
+            << "pre<html><!--EndFragment--><p>x</p><!--StartFragment--></html>"
+            << "<html><!--EndFragment--><p>x</p><!--StartFragment--></html>";
+        QTest::newRow("start-marker-only")
+            << "Version:1.0\n<HTML><body><!--StartFragment--><p>x</p></body></HTML>"
+            << "<HTML><body><!--StartFragment--><p>x</p></body></HTML>";
+        QTest::newRow("end-marker-only") << "<p>x</p><!--EndFragment-->"
+                                         << "<p>x</p><!--EndFragment-->";
+        QTest::newRow("begins-with-html") << "<html><p>x</p></html>"
+                                          << "<html><p>x</p></html>";
+        QTest::newRow("title-removed")
+            << "<html><head><title>Doc\ntitle</title></head><p>x</p></html>"
+            << "<html><head></head><p>x</p></html>";
+        QTest::newRow("old-mac-line-ends") << "<p>a</p>\r<p>b</p>"
+                                           << "<p>a</p>\n<p>b</p>";
+    }
+    void extractsTheFragment() {
+        QFETCH(QString, html);
+        QFETCH(QString, fragment);
+        QCOMPARE(extractOfficeHtmlFragment(html), fragment);
+    }
+
+    // Only style values change: visible text and anything across a tag stay as they are, and
+    // line breaks of the source are not turned into line breaks of the text.
+    void rewritesStyleValuesOnly_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("rewritten");
+        QTest::newRow("weights")
+            << "<span style=\"font-weight: 600\">a</span><span style='FONT-WEIGHT:bolder;'>b</span>"
+            << "<span style=\"font-weight:bold;\">a</span><span style='font-weight:bold;'>b</span>";
+        QTest::newRow("normal-weight-stays") << "<b style=\"font-weight:normal\">a</b>"
+                                             << "<b style=\"font-weight:normal\">a</b>";
+        QTest::newRow("highlight") << "<span style=\"mso-highlight: yellow ;color:red\">a</span>"
+                                   << "<span style=\"background-color:yellow;color:red\">a</span>";
+        QTest::newRow("background-shorthand") << "<span style=\"background: #ff0\">a</span>"
+                                              << "<span style=\"background-color:#ff0;\">a</span>";
+        QTest::newRow("background-image-stays") << "<p style=\"background:url(x.png)\">a</p>"
+                                                << "<p style=\"background:url(x.png)\">a</p>";
+        QTest::newRow("visible-text-stays")
+            << "<p>Background: is a word; font-weight: 700; mso-highlight: red;</p>"
+            << "<p>Background: is a word; font-weight: 700; mso-highlight: red;</p>";
+        QTest::newRow("no-rule-across-tags")
+            << "<p style=\"color:red\">background:</p><span>blue;</span>"
+            << "<p style=\"color:red\">background:</p><span>blue;</span>";
+        QTest::newRow("style-element")
+            << "<style>p { background: #ffff00 } .b { font-weight: 700 }</style><p>x</p>"
+            << "<style>p { background-color:#ffff00;} .b { font-weight:bold;}</style><p>x</p>";
+        QTest::newRow("source-line-breaks-stay") << "<p>one long\nparagraph</p>"
+                                                 << "<p>one long\nparagraph</p>";
+    }
+    void rewritesStyleValuesOnly() {
+        QFETCH(QString, html);
+        QFETCH(QString, rewritten);
+        QCOMPARE(preprocessOfficeHtml(html), rewritten);
+    }
+
+    void sourcePaths_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isSource");
+        QTest::newRow("source-url") << "SourceURL:file:///C:/Users/a/b.docx" << true;
+        QTest::newRow("source-url-spaced") << "  sourceurl : x" << true;
+        QTest::newRow("file-address") << "file:///C:/a.txt" << true;
+        QTest::newRow("drive-docx") << "C:\\Users\\a\\Script.DOCX" << true;
+        QTest::newRow("drive-wps-slash") << "d:/x/y.wps" << true;
+        QTest::newRow("drive-text-file") << "C:\\notes.txt" << false;
+        QTest::newRow("nbsp-only") << QString(QChar(0xA0)) << false;
+        QTest::newRow("sentence") << "Open C:\\a.docx" << false;
+    }
+    void sourcePaths() {
+        QFETCH(QString, text);
+        QFETCH(bool, isSource);
+        QCOMPARE(isClipboardSourcePath(text), isSource);
+    }
+
+    void normalizesColours_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("normalized");
+        QTest::newRow("six") << QVariant("#ff0000") << QVariant("#FF0000");
+        QTest::newRow("eight") << QVariant("#80ff0000") << QVariant("#FF0000");
+        QTest::newRow("three") << QVariant(" #F00 ") << QVariant("#FF0000");
+        QTest::newRow("word") << QVariant("Red") << QVariant("red");
+        QTest::newRow("odd-hash") << QVariant("#abcd") << QVariant("#ABCD");
+        QTest::newRow("blank") << QVariant("  ") << QVariant();
+        QTest::newRow("not-text") << QVariant(0xFF0000) << QVariant();
+    }
+    void normalizesColours() {
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, normalized);
+        const std::optional<QString> result = _normalizePasteColor(value);
+        QCOMPARE(result ? QVariant(*result) : QVariant(), normalized);
+    }
+
+    void sanitizesInlineAttributes_data() {
+        QTest::addColumn<QVariantMap>("attributes");
+        QTest::addColumn<QVariantMap>("kept");
+        QTest::newRow("black-text") << QVariantMap{{"color", "#000000"}} << QVariantMap{};
+        QTest::newRow("windowtext") << QVariantMap{{"color", "WindowText"}} << QVariantMap{};
+        QTest::newRow("near-black") << QVariantMap{{"color", "#0D0D0D"}} << QVariantMap{};
+        QTest::newRow("short-red")
+            << QVariantMap{{"color", "#F00"}} << QVariantMap{{"color", "#FF0000"}};
+        QTest::newRow("white-highlight") << QVariantMap{{"background", "#FFF"}} << QVariantMap{};
+        QTest::newRow("transparent") << QVariantMap{{"background", "transparent"}} << QVariantMap{};
+        QTest::newRow("styles-kept-others-dropped")
+            << QVariantMap{{"bold", true}, {"italic", true},   {"underline", true},
+                           {"size", "30"}, {"font", "SimSun"}, {"background", "#FFFF00"}}
+            << QVariantMap{{"bold", true},
+                           {"italic", true},
+                           {"underline", true},
+                           {"background", "#FFFF00"}};
+    }
+    void sanitizesInlineAttributes() {
+        QFETCH(QVariantMap, attributes);
+        QFETCH(QVariantMap, kept);
+        QCOMPARE(_sanitizeInline(attributes), kept);
+    }
+
+    void sanitizesLines_data() {
+        QTest::addColumn<QList<EditorOperation>>("operations");
+        QTest::addColumn<QString>("manuscript");
+        const QVariantMap heading{{"header", 1}};
+        const QVariantMap list{{"list", "bullet"}};
+        const QVariantMap bold{{"bold", true}};
+        QTest::newRow("three-empty-between") << QList{op("a\n\n\n\nb\n")} << "a\n\nb\n";
+        QTest::newRow("two-leading-empty") << QList{op("\n\na\n")} << "\n\na\n";
+        QTest::newRow("many-leading-empty") << QList{op("\n\n\n\na\n")} << "\n\na\n";
+        QTest::newRow("heading-becomes-bold")
+            << QList{op("T"), op("\n", heading), op("b\n")} << "<b>T</b>\nb\n";
+        QTest::newRow("list-becomes-paragraph") << QList{op("item"), op("\n", list)} << "item\n";
+        QTest::newRow("blank-between-words-keeps-its-space")
+            << QList{op("one", bold), op(" "), op("two", bold), op("\n")}
+            << "<b>one</b> <b>two</b>\n";
+        QTest::newRow("blank-at-line-ends-goes")
+            << QList{op(" ", bold), op("x"), op(QString(QChar(0xA0))), op("\n")} << "x\n";
+        QTest::newRow("spaces-at-paragraph-ends-go")
+            << QList{op("\t a  b \n"), op(" "), op("c", bold), op(" \n")} << "a  b\n<b>c</b>\n";
+        QTest::newRow("first-line-source-url")
+            << QList{op("SourceURL:file:///C:/a/b.docx\nbody\n")} << "body\n";
+        QTest::newRow("source-line-after-content-stays")
+            << QList{op("body\nC:\\a\\b.docx\n")} << "body\nC:\\a\\b.docx\n";
+        QTest::newRow("text-file-path-stays") << QList{op("C:\\a.txt\n")} << "C:\\a.txt\n";
+        QTest::newRow("nothing") << QList<EditorOperation>{} << "\n";
+        QTest::newRow("embeds-ignored")
+            << QList{EditorOperation{QString(), QVariant("image"), {}}, op("a\n")} << "a\n";
+    }
+    void sanitizesLines() {
+        QFETCH(QList<EditorOperation>, operations);
+        QFETCH(QString, manuscript);
+        RichTextController controller;
+        controller.replaceRange(0, 0, sanitizeOfficePasteDelta(operations), 0);
+        // The document's own last line adds one more line end to what was pasted.
+        QCOMPARE(controller.manuscript() + u'\n', manuscript + u'\n');
+    }
+
+    void officeHtmlThroughTheConverter_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("manuscript");
+        QTest::newRow("windowtext-and-transparent")
+            << "<p><span style=\"color:windowtext;background:transparent\">a</span>"
+               "<span style=\"color:#0D0D0D\">b</span><span style=\"color:#F00\">c</span></p>"
+            << "ab<fc color=\"#FF0000\">c</fc>\n";
+        QTest::newRow("word-highlight") << "<p><span style='mso-highlight:yellow'>hi</span></p>"
+                                        << "<mark color=\"#FFFF00\">hi</mark>\n";
+        QTest::newRow("semibold") << "<p><span style=\"font-weight:600\">x</span>"
+                                     "<span style=\"font-weight:normal\">y</span></p>"
+                                  << "<b>x</b>y\n";
+        QTest::newRow("headings-and-lists")
+            << "<h1>Title</h1><ul><li>one</li><li>two</li></ul><ol><li>three</li></ol>"
+            << "<b>Title</b>\none\ntwo\nthree\n";
+        QTest::newRow("empty-paragraphs") << "<p>a</p><p><br></p><p>&nbsp;</p><p></p><p>b</p>"
+                                          << "a\n\nb\n";
+        QTest::newRow("br-is-a-line-end") << "<p>a<br>b</p>"
+                                          << "a\nb\n";
+        QTest::newRow("source-wrapped-paragraph") << "<p>one long\nparagraph</p>"
+                                                  << "one long paragraph\n";
+        QTest::newRow("italic-underline") << "<p><i>i</i><u>u</u></p>"
+                                          << "<i>i</i><u>u</u>\n";
+        QTest::newRow("broken-tags") << "<p><b>open <i>never closed<p>next</span></div>"
+                                     << "<b>open </b><b><i>never closed</i></b>\nnext\n";
+        QTest::newRow("image-from-dev-zero")
+            << "<p>a<img src=\"file:///dev/zero\">b</p><img src=\"file:///dev/zero\">"
+            << "ab\n";
+    }
+    void officeHtmlThroughTheConverter() {
+        QFETCH(QString, html);
+        QFETCH(QString, manuscript);
+        QCOMPARE(pastedManuscript(html) + u'\n', manuscript + u'\n');
+    }
+
+    void clipboardPaste_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("handled");
+        QTest::addColumn<QString>("manuscript");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("office-html")
+            << "<html><body><!--StartFragment--><p><b>B</b></p><p>c</p><!--EndFragment-->" << true
+            << "a<b>B</b>\nc\nz" << 5;
+        QTest::newRow("blank-html") << " \n " << false << "az" << 1;
+        QTest::newRow("no-html") << QString() << false << "az" << 1;
+        QTest::newRow("image-only") << "<img src=\"file:///dev/zero\">" << true << "az" << 1;
+    }
+    void clipboardPaste() {
+        QFETCH(QString, html);
+        QFETCH(bool, handled);
+        QFETCH(QString, manuscript);
+        QFETCH(int, caret);
+        setClipboardHtml(html, QStringLiteral("plain"));
+        RichTextController controller;
+        controller.loadManuscript(QStringLiteral("az"));
+        controller.setSelection(1, 1);
+        QCOMPARE(pasteOfficeHtmlIfAvailable(controller), handled);
+        QCOMPARE(controller.manuscript(), manuscript);
+        QCOMPARE(controller.selectionStart(), caret);
+    }
+
+    void pasteReplacesTheSelection() {
+        setClipboardHtml(QStringLiteral("<p><u>new</u></p>"));
+        RichTextController controller;
+        controller.loadManuscript(QStringLiteral("keep old keep"));
+        controller.setSelection(5, 8);
+        QVERIFY(pasteOfficeHtmlIfAvailable(controller));
+        QCOMPARE(controller.manuscript(), QStringLiteral("keep <u>new</u>\n keep"));
+        QCOMPARE(controller.selectionStart(), 9);
+    }
+
+    // Wired into a controller: the clipboard hook pastes office HTML; HTML dropped from
+    // outside is cleaned as well; a copy from an editor of the program is pasted as it is.
+    void installedHooks() {
+        RichTextController controller;
+        installOfficePasteHooks(controller);
+        setClipboardHtml(QStringLiteral("<h2>T</h2>"));
+        controller.paste(QGuiApplication::clipboard()->mimeData(), true);
+        QCOMPARE(controller.manuscript(), QStringLiteral("<b>T</b>\n"));
+
+        controller.loadManuscript(QString());
+        QMimeData dropped;
+        dropped.setHtml(QStringLiteral("<h2>T</h2>"));
+        controller.paste(&dropped, false);
+        QCOMPARE(controller.manuscript(), QStringLiteral("<b>T</b>\n"));
+
+        controller.loadManuscript(QString());
+        QMimeData internal;
+        internal.setHtml(QStringLiteral("<p><span style=\"color:#000000\">k</span></p>"));
+        internal.setData(RichTextController::internalCopyFormat(), "1");
+        controller.paste(&internal, false);
+        QCOMPARE(controller.manuscript(), QStringLiteral("<fc color=\"#000000\">k</fc>"));
+    }
+};
+
+QTEST_MAIN(TestOfficePaste)
+#include "tst_office_paste.moc"

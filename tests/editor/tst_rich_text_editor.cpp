@@ -1,0 +1,281 @@
+#include "core/utils/manual_clock.h"
+#include "features/phrases_page/editor/color_menu_popup.h"
+#include "features/phrases_page/editor/editor_palette.h"
+#include "features/phrases_page/editor/rich_text_area.h"
+#include "features/phrases_page/editor/rich_text_controller.h"
+#include "features/phrases_page/editor/rich_text_editor.h"
+#include "features/phrases_page/editor/rich_text_toolbar.h"
+#include "features/phrases_page/editor/toolbar_buttons.h"
+#include "test_support.h"
+
+#include <QAbstractButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextDocument>
+
+namespace {
+
+struct EditorFixture {
+    EditorFixture()
+        : editor(&controller, &window) {
+        window.resize(600, 400);
+        editor.setGeometry(0, 0, 600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    ToolbarIconButton *button(const char *name) {
+        return editor.toolbar()->button(QString::fromLatin1(name));
+    }
+    ColorMenuPopup *openMenu(const char *arrow) {
+        button(arrow)->click();
+        return window.findChild<ColorMenuPopup *>();
+    }
+    QList<QAbstractButton *> menuRows(ColorMenuPopup *menu) {
+        return menu->card()->findChildren<QAbstractButton *>();
+    }
+
+    ManualClockScope clock;
+    QWidget window;
+    RichTextController controller;
+    RichTextEditor editor;
+};
+
+} // namespace
+
+class TestRichTextEditor : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void boldButtonFollowsTheSelection() {
+        EditorFixture f;
+        f.controller.loadManuscript(QStringLiteral("<b>abc</b>def"));
+        f.controller.setSelection(0, 3);
+        QVERIFY(f.button("bold")->isSelected());
+        f.button("bold")->click();
+        QCOMPARE(f.controller.manuscript(), QStringLiteral("abcdef"));
+        QVERIFY(!f.button("bold")->isSelected());
+
+        f.controller.loadManuscript(QStringLiteral("<b>abc</b>def"));
+        f.controller.setSelection(1, 5);
+        QVERIFY(!f.button("bold")->isSelected());
+        f.button("bold")->click();
+        QCOMPARE(f.controller.manuscript(), QStringLiteral("<b>abcde</b>f"));
+        QVERIFY(f.button("bold")->isSelected());
+        QVERIFY(f.editor.textArea()->hasFocus());
+    }
+
+    void pickedColoursAreRememberedForTheRun() {
+        {
+            EditorFixture f;
+            f.controller.loadManuscript(QStringLiteral("abc"));
+            f.controller.setSelection(0, 1);
+            ColorMenuPopup *menu = f.openMenu("colorMenu");
+            QVERIFY(menu);
+            const QList<QAbstractButton *> rows = f.menuRows(menu);
+            QCOMPARE(rows.size(), 28); // "默认" and 27 colours: no white
+            QCOMPARE(rows.first()->text(), QStringLiteral("默认"));
+            for (QAbstractButton *row : rows)
+                QVERIFY(row->text() != QStringLiteral("#FFFFFF"));
+            QCOMPARE(rows[2]->text(), QStringLiteral("#0086FF"));
+            rows[2]->click();
+            QCOMPARE(f.controller.manuscript(), QStringLiteral("<fc color=\"#0086FF\">a</fc>bc"));
+            f.controller.setSelection(2, 3);
+            f.button("color")->click();
+            QCOMPARE(f.controller.manuscript(),
+                     QStringLiteral("<fc color=\"#0086FF\">a</fc>b<fc color=\"#0086FF\">c</fc>"));
+        }
+        EditorFixture later;
+        QCOMPARE(later.editor.toolbar()->lastTextColor(), QRgb(0xFF0086FF));
+        QCOMPARE(later.button("color")->barColor(), QColor::fromRgb(0x0086FF));
+    }
+
+    void defaultRemovesTheBackgroundAndKeepsTheLastColour() {
+        EditorFixture f;
+        f.controller.loadManuscript(QStringLiteral("<mark color=\"#FBFC7F\">ab</mark>"));
+        const QRgb before = f.editor.toolbar()->lastBgColor();
+        f.controller.setSelection(0, 2);
+        ColorMenuPopup *menu = f.openMenu("backgroundMenu");
+        const QList<QAbstractButton *> rows = f.menuRows(menu);
+        QCOMPARE(rows.size(), 29);
+        rows.first()->click();
+        QCOMPARE(f.controller.manuscript(), QStringLiteral("ab"));
+        QCOMPARE(f.editor.toolbar()->lastBgColor(), before);
+    }
+
+    void menuClosesOnEscapeAndOutsidePress() {
+        EditorFixture f;
+        QPointer<ColorMenuPopup> menu = f.openMenu("colorMenu");
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu);
+        menu = f.openMenu("colorMenu");
+        QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(2, 2));
+        QTRY_VERIFY(!menu);
+        QCOMPARE(f.controller.manuscript(), QString());
+    }
+
+    void clearFormat_data() {
+        QTest::addColumn<QString>("manuscript");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("cleared");
+        QTest::newRow("heading-line-with-its-end")
+            << "<h1><b>Title</b></h1>\nnext" << 0 << 6 << "Title\nnext";
+        QTest::newRow("heading-line-without-its-end")
+            << "<h1><b>Title</b></h1>\nnext" << 0 << 5 << "<h1>Title</h1>\nnext";
+        QTest::newRow("every-style")
+            << "<b><i><u color=\"#FF0000\"><mark color=\"#0000FF\">x</mark></u></i></b>y" << 0 << 2
+            << "xy";
+        QTest::newRow("part-of-a-run") << "<b>abc</b>" << 1 << 2 << "<b>a</b>b<b>c</b>";
+    }
+    void clearFormat() {
+        QFETCH(QString, manuscript);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QString, cleared);
+        EditorFixture f;
+        f.controller.loadManuscript(manuscript);
+        f.controller.setSelection(start, end);
+        f.editor.toolbar()->clearButton()->click();
+        QCOMPARE(f.controller.manuscript(), cleared);
+    }
+
+    void clearFormatOnACaretDropsThePendingBold() {
+        EditorFixture f;
+        f.controller.loadManuscript(QStringLiteral("<b>ab</b>"));
+        f.controller.setSelection(2, 2);
+        f.editor.textArea()->setFocus();
+        f.editor.toolbar()->clearButton()->click();
+        QTest::keyClicks(f.editor.textArea(), QStringLiteral("c"));
+        QCOMPARE(f.controller.manuscript(), QStringLiteral("<b>ab</b>c"));
+    }
+
+    void clearButtonFlashesFor240ms() {
+        EditorFixture f;
+        ToolbarTextButton *button = f.editor.toolbar()->clearButton();
+        QCOMPARE(button->text(), QStringLiteral("清除格式"));
+        button->click();
+        QVERIFY(button->isTinted());
+        f.clock.clock().advance(239);
+        QVERIFY(button->isFlashing());
+        f.clock.clock().advance(1);
+        QVERIFY(!button->isTinted());
+    }
+
+    void toolbarTexts() {
+        EditorFixture f;
+        const QList<std::pair<const char *, QString>> tips = {{"undo", "撤销"},
+                                                              {"redo", "回退"},
+                                                              {"bold", "加粗"},
+                                                              {"italic", "斜体"},
+                                                              {"underline", "下划线"},
+                                                              {"color", "文字颜色"},
+                                                              {"colorMenu", "选择文字颜色"},
+                                                              {"background", "背景颜色"},
+                                                              {"backgroundMenu", "选择背景颜色"}};
+        for (const auto &[name, tip] : tips)
+            QCOMPARE(f.button(name)->toolTip(), tip);
+        QCOMPARE(f.editor.toolbar()->height(), 56);
+        QCOMPARE(f.editor.textArea()->placeholderText(), QStringLiteral("请输入台词"));
+    }
+
+    void undoAndRedoButtons() {
+        EditorFixture f;
+        f.controller.loadManuscript(QStringLiteral("ab"));
+        f.editor.textArea()->setFocus();
+        f.controller.setSelection(2, 2);
+        QTest::keyClicks(f.editor.textArea(), QStringLiteral("c"));
+        QCOMPARE(f.controller.manuscript(), QStringLiteral("abc"));
+        f.button("undo")->click();
+        QCOMPARE(f.controller.manuscript(), QStringLiteral("ab"));
+        f.button("undo")->click();
+        QCOMPARE(f.controller.manuscript(), QStringLiteral("ab"));
+        f.button("redo")->click();
+        QCOMPARE(f.controller.manuscript(), QStringLiteral("abc"));
+    }
+
+    void previewScale_data() {
+        QTest::addColumn<double>("size");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("12") << 12.0 << 12.0 / 18 << 12;
+        QTest::newRow("18") << 18.0 << 1.0 << 18;
+        QTest::newRow("36") << 36.0 << 2.0 << 36;
+        QTest::newRow("clamped-low") << 4.0 << 0.5 << 9;
+        QTest::newRow("clamped-high") << 90.0 << 3.0 << 54;
+    }
+    void previewScale() {
+        QFETCH(double, size);
+        QFETCH(double, scale);
+        QFETCH(int, pixels);
+        EditorFixture f;
+        f.controller.loadManuscript(QStringLiteral("<b>x</b>"));
+        f.editor.setPreviewFontSize(size);
+        QVERIFY(qAbs(f.editor.previewScale() - scale) < 1e-9);
+        QCOMPARE(f.controller.document()->defaultFont().pixelSize(), pixels);
+        QCOMPARE(f.editor.toolbar()->height(), 56);
+        QCOMPARE(f.controller.manuscript(), QStringLiteral("<b>x</b>"));
+    }
+
+    void autoScrollSpeed_data() {
+        QTest::addColumn<double>("y");
+        QTest::addColumn<double>("delta");
+        QTest::newRow("middle") << 200.0 << 0.0;
+        QTest::newRow("inner-edge-bottom") << 345.0 << 8.0 + 12.0 / 56;
+        QTest::newRow("20-px-above-top") << -20.0 << -(76.0 / 56 * 12 + 8);
+        QTest::newRow("far-below") << 1000.0 << 38.0;
+    }
+    void autoScrollSpeed() {
+        QFETCH(double, y);
+        QFETCH(double, delta);
+        QVERIFY(qAbs(RichTextArea::autoScrollDelta(y, 400) - delta) < 1e-9);
+    }
+
+    void dragAboveTheTopScrollsUpAndSelects() {
+        EditorFixture f;
+        QStringList lines;
+        for (int i = 0; i < 400; ++i)
+            lines << QStringLiteral("line %1").arg(i);
+        f.controller.loadManuscript(lines.join(u'\n'));
+        RichTextArea *area = f.editor.textArea();
+        QScrollBar *bar = area->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        const int start = bar->value();
+        QWidget *viewport = area->viewport();
+        const QPoint down(60, 100);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, down);
+        QVERIFY(!f.controller.caretFollow());
+        QTest::mouseMove(viewport, down + QPoint(0, -3));
+        QVERIFY(!area->isDragSelecting());
+        QMouseEvent move(QEvent::MouseMove, QPointF(60, -20),
+                         viewport->mapToGlobal(QPointF(60, -20)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        QVERIFY(area->isDragSelecting());
+        QVERIFY(area->isAutoScrolling());
+        const double step = 76.0 / 56 * 12 + 8;
+        f.clock.clock().advance(16);
+        QVERIFY(qAbs(area->scrollOffset() - (start - step)) < 1e-6);
+        f.clock.clock().advance(16 * 4);
+        QVERIFY(qAbs(area->scrollOffset() - (start - 5 * step)) < 1e-6);
+        QVERIFY(f.controller.textCursor().hasSelection());
+        QVERIFY(f.controller.selectionStart() < f.controller.selectionEnd());
+        f.clock.clock().advance(16 * 1000);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(f.controller.selectionStart(), 0);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(60, -20));
+        QVERIFY(!area->isAutoScrolling());
+        QVERIFY(f.controller.caretFollow());
+    }
+
+    void pressInTheScrollBarStripStartsNoDrag() {
+        EditorFixture f;
+        RichTextArea *area = f.editor.textArea();
+        QWidget *viewport = area->viewport();
+        const int x = viewport->mapFrom(area, QPoint(area->width() - 10, 0)).x();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(x, 50));
+        QVERIFY(f.controller.caretFollow());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(x, 50));
+    }
+};
+
+QTEST_MAIN(TestRichTextEditor)
+#include "tst_rich_text_editor.moc"
