@@ -64,8 +64,10 @@ int main(int argc, char **argv) {
          QStringLiteral("Shape of the course list's data: page, list or other."),
          QStringLiteral("shape"), QStringLiteral("page")},
         {QStringLiteral("version-number"),
-         QStringLiteral("Build number the version record offers."), QStringLiteral("number"),
-         QStringLiteral("690")},
+         QStringLiteral("Build number the version record offers (default: the build's own)."),
+         QStringLiteral("number"), QString::number(NORVA_STANDIN_VERSION_NUMBER)},
+        {QStringLiteral("version-title"), QStringLiteral("Version name the record offers."),
+         QStringLiteral("name"), QStringLiteral(NORVA_STANDIN_VERSION_TITLE)},
         {QStringLiteral("installer"),
          QStringLiteral("Installer download: full, halfway (stops halfway) or short (100 bytes)."),
          QStringLiteral("mode"), QStringLiteral("full")},
@@ -93,6 +95,7 @@ int main(int argc, char **argv) {
     }
     StandinVersionOptions version;
     version.versionNumber = parser.value(QStringLiteral("version-number")).toLongLong();
+    version.versionTitle = parser.value(QStringLiteral("version-title"));
     version.badDigest = parser.isSet(QStringLiteral("bad-digest"));
     const QString installer = parser.value(QStringLiteral("installer"));
     version.installer =

@@ -4,9 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/toast_layer.h"
-    appRouter().setPageBuilder(
-        QStringLiteral("/course-tutorials"),
-        [](const RouteState &) -> QWidget * { return new CourseTutorialPage; });
+#include "features/course_tutorial_page/course_tutorial_page.h"
 #include "features/home_page/home_page.h"
 #include "features/login_page/login_page.h"
 #include "features/recover_page/recover_page.h"

@@ -40,11 +40,12 @@ struct StandinFault {
     QList<QPair<QByteArray, QByteArray>> headers;
 };
 
-// What "/api/common/version" offers and how its installer download behaves.
+// What "/api/common/version" offers and how its installer download behaves. By default it
+// offers the build under test itself, so no upgrade is offered.
 struct StandinVersionOptions {
     enum class Installer { full, halfway, shortFile };
-    qint64 versionNumber = 690;
-    QString versionTitle = QStringLiteral("6.9.0");
+    qint64 versionNumber = NORVA_STANDIN_VERSION_NUMBER;
+    QString versionTitle = QStringLiteral(NORVA_STANDIN_VERSION_TITLE);
     QString content = QStringLiteral("1. 跟读更准确\n2. 修复已知问题");
     // The installer address; null: the stand-in's own "/download/norva_desk_setup.exe".
     QString downUrl;

@@ -31,6 +31,18 @@ struct Window {
     UpgradeOfferCard *offer() const { return widget.findChild<UpgradeOfferCard *>(); }
 };
 
+// A record that offers 6.9.0 (690) to the local 6.8.1 (681).
+StandinVersionOptions newer() {
+    StandinVersionOptions version;
+    version.versionNumber = 690;
+    version.versionTitle = QStringLiteral("6.9.0");
+    return version;
+}
+
+void offerNewer(StandinFixture &standin) {
+    standin.api().setVersionOptions(newer());
+}
+
 void setLocalVersion(const QString &versionText) {
     qputenv("NORVA_VERSION_TEXT", versionText.toUtf8());
     BuildSettings::reload();
@@ -123,6 +135,7 @@ void TestUpgradeCheck::sameBuild() {
     QFETCH(bool, askedByUser);
     StandinFixture standin;
     QVERIFY(standin.started());
+    offerNewer(standin);
     setLocalVersion(QStringLiteral("6.9.0+690"));
     Window window;
     QVERIFY(!runCheck(standin, window, askedByUser, true));
@@ -134,7 +147,7 @@ void TestUpgradeCheck::unreadableLocalBuildCountsAsZeroAndCanBeDeclined() {
     StandinFixture standin;
     QVERIFY(standin.started());
     setLocalVersion(QStringLiteral("6.8.1+abc"));
-    StandinVersionOptions version;
+    StandinVersionOptions version = newer();
     version.versionNumber = 1;
     standin.api().setVersionOptions(version);
     Window window;
@@ -148,7 +161,7 @@ void TestUpgradeCheck::unreadableLocalBuildCountsAsZeroAndCanBeDeclined() {
 void TestUpgradeCheck::offerShowsVersionsAndNotes() {
     StandinFixture standin;
     QVERIFY(standin.started());
-    StandinVersionOptions version;
+    StandinVersionOptions version = newer();
     version.content = QStringLiteral("  <b>不是标记</b>  ");
     standin.api().setVersionOptions(version);
     Window window;
@@ -169,6 +182,7 @@ void TestUpgradeCheck::offerShowsVersionsAndNotes() {
 void TestUpgradeCheck::goodDigestStartsTheVerifiedFileThenEnds() {
     StandinFixture standin;
     QVERIFY(standin.started());
+    offerNewer(standin);
     ManualClockScope clock;
     Window window;
     QVERIFY(runCheck(standin, window, true, true));
@@ -202,7 +216,7 @@ void TestUpgradeCheck::msiStartsTheWindowsInstallerAndKeepsRunning() {
     StandinFixture standin;
     QVERIFY(standin.started());
     ManualClockScope clock;
-    StandinVersionOptions version;
+    StandinVersionOptions version = newer();
     version.downUrl = standin.api().origin() + QStringLiteral("/download/Norva_Setup.MSI");
     standin.api().setVersionOptions(version);
     Window window;
@@ -240,7 +254,7 @@ void TestUpgradeCheck::failedDownloadsStartNothing() {
     QFETCH(QString, downPath);
     StandinFixture standin;
     QVERIFY(standin.started());
-    StandinVersionOptions version;
+    StandinVersionOptions version = newer();
     version.badDigest = badDigest;
     version.installer = StandinVersionOptions::Installer(installer);
     if (!downPath.isEmpty())
@@ -281,7 +295,7 @@ void TestUpgradeCheck::badAddressesAreRefused() {
     QFETCH(QString, toast);
     StandinFixture standin;
     QVERIFY(standin.started());
-    StandinVersionOptions version;
+    StandinVersionOptions version = newer();
     version.downUrl = downUrl;
     standin.api().setVersionOptions(version);
     Window window;
@@ -309,6 +323,7 @@ void TestUpgradeCheck::unreadableRecordFails() {
     StandinFault fault;
     fault.status = status;
     fault.body = body;
+    offerNewer(standin);
     standin.api().injectFault(QStringLiteral("/api/common/version"), fault);
     Window window;
     QVERIFY(!runCheck(standin, window, false, true));
@@ -319,6 +334,7 @@ void TestUpgradeCheck::unreadableRecordFails() {
 void TestUpgradeCheck::secondCheckWhileOneRunsDoesNothing() {
     StandinFixture standin;
     QVERIFY(standin.started());
+    offerNewer(standin);
     Window window;
     const Future<bool> first = checkAndPromptVersionUpgrade(&window.widget, false);
     const Future<bool> second = checkAndPromptVersionUpgrade(&window.widget, true);
