@@ -1,18 +1,22 @@
 // Speech figures: the matcher's time per recognised text on a 20,000-character script, and the
-// recogniser's real-time factor and chunk-to-event latency on the tiny generated model (or on
-// real model files: norva_bench_speech --model-dir DIR with encoder.onnx, decoder.onnx,
-// joiner.onnx and tokens.txt).
+// recogniser's real-time factor and chunk-to-event latency on the tiny generated model, or on
+// the real model: norva_bench_speech --model-dir DIR, with DIR laid out as the program's model
+// folder (the four files under the names the program gives them). The files are checked first,
+// as the recogniser worker checks them; a fault is printed and ends the program with code 1.
 #include "core/async/future.h"
+#include "services/asr_model_check.h"
 #include "services/prompter_text_algorithm.h"
 #include "services/sherpa_asr_isolate.h"
 #include "services/sherpa_asr_messages.h"
 #include "services/sherpa_recognizer_settings.h"
+#include "services/sherpa_service.h"
 #include "services/speech_worker/sherpa_online_recognizer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -84,14 +88,25 @@ QByteArray speechLikeAudio(int seconds) {
     return pcm;
 }
 
-QJsonObject configFor(const QString &dir) {
+struct ModelFileNames {
+    QString encoder, decoder, joiner, tokens;
+};
+
+// The names the program installs the model files under.
+ModelFileNames installedNames() {
+    const auto name = [](const QString &asset) { return QFileInfo(asset).fileName(); };
+    return {name(SherpaModelAssets::encoder), name(SherpaModelAssets::decoder),
+            name(SherpaModelAssets::joiner), name(SherpaModelAssets::tokens)};
+}
+
+SherpaRecognizerSettings settingsFor(const QString &dir, const ModelFileNames &names) {
     SherpaRecognizerSettings s;
-    s.encoder = QDir(dir).filePath("encoder.onnx");
-    s.decoder = QDir(dir).filePath("decoder.onnx");
-    s.joiner = QDir(dir).filePath("joiner.onnx");
-    s.tokens = QDir(dir).filePath("tokens.txt");
+    s.encoder = QDir(dir).filePath(names.encoder);
+    s.decoder = QDir(dir).filePath(names.decoder);
+    s.joiner = QDir(dir).filePath(names.joiner);
+    s.tokens = QDir(dir).filePath(names.tokens);
     s.debug = false;
-    return s.toJson();
+    return s;
 }
 
 double realTimeFactor(const QJsonObject &config) {
@@ -145,19 +160,24 @@ Figures chunkToEvent(const QJsonObject &config) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    std::printf("machine: %d cores\n", QThread::idealThreadCount());
-    for (bool english : {false, true}) {
-        const Figures f = benchMatcher(english);
-        std::printf("matcher, 20000-character script%s: %d texts, median %.4f ms, worst %.4f ms\n",
-                    english ? " with English passages" : "", f.count, f.medianMs, f.worstMs);
-    }
-
     QTemporaryDir dir;
     QString modelDir;
+    ModelFileNames names{"encoder.onnx", "decoder.onnx", "joiner.onnx", "tokens.txt"};
     const QStringList arguments = app.arguments();
-    if (const qsizetype at = arguments.indexOf("--model-dir");
-        at >= 0 && at + 1 < arguments.size()) {
+    if (const qsizetype at = arguments.indexOf("--model-dir"); at >= 0) {
+        if (at + 1 >= arguments.size()) {
+            std::printf("--model-dir needs a folder\n");
+            return 2;
+        }
         modelDir = arguments.at(at + 1);
+        names = installedNames();
+        const SherpaRecognizerSettings settings = settingsFor(modelDir, names);
+        if (const Result<Unit> checked = AsrModelCheck::check(settings); !checked) {
+            std::printf("model files in %s: %s\n", qPrintable(modelDir),
+                        qPrintable(checked.error()));
+            return 1;
+        }
+        std::printf("model files in %s: ok\n", qPrintable(modelDir));
     } else {
         modelDir = dir.filePath("tiny");
         const int rc = QProcess::execute(
@@ -168,7 +188,13 @@ int main(int argc, char **argv) {
             return 1;
         }
     }
-    const QJsonObject config = configFor(modelDir);
+    std::printf("machine: %d cores\n", QThread::idealThreadCount());
+    for (bool english : {false, true}) {
+        const Figures f = benchMatcher(english);
+        std::printf("matcher, 20000-character script%s: %d texts, median %.4f ms, worst %.4f ms\n",
+                    english ? " with English passages" : "", f.count, f.medianMs, f.worstMs);
+    }
+    const QJsonObject config = settingsFor(modelDir, names).toJson();
     std::printf("recogniser (%s): real-time factor %.5f (in process, library only)\n",
                 qPrintable(modelDir), realTimeFactor(config));
     const Figures latency = chunkToEvent(config);

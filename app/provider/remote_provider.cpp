@@ -89,6 +89,8 @@ void RemoteProvider::_handleMessage(const QString &text) {
     if (type == QLatin1String("connect")) {
         Q_EMIT connectReceived();
     } else if (type == QLatin1String("message")) {
+        if (refusedByTheRelay(message.value()))
+            return; // shown; nothing changed for the listeners
         handleDelivered(message.value());
     } else if (type == QLatin1String("close")) {
         if (manager_)
@@ -101,17 +103,29 @@ void RemoteProvider::_handleMessage(const QString &text) {
     Q_EMIT changed();
 }
 
+bool RemoteProvider::refusedByTheRelay(const QJsonObject &message) {
+    // The code is read before anything else: a refusal is shown even when the rest of the
+    // message would not read.
+    const QJsonValue code = message.value(QStringLiteral("code"));
+    if (!code.isUndefined() && !code.isNull() && !JsonReader::integralValue(code))
+        return false; // a mistyped code fails the reading of the whole message
+    const std::optional<qint64> value = JsonReader::integralValue(code);
+    if (value == 1)
+        return false;
+    const QString msg = message.value(QStringLiteral("msg")).toString();
+    LogUtils::e(QStringLiteral("遥控消息失败 code=%1 %2")
+                    .arg(value ? QString::number(*value) : QStringLiteral("无"), msg));
+    if (value == 4001)
+        signedInElsewhere(msg);
+    else if (!msg.isEmpty())
+        ToastLayer::instance().showText(msg);
+    return true;
+}
+
 void RemoteProvider::handleDelivered(const QJsonObject &message) {
     const Result<ModelCommandRemote> command = ModelCommandRemote::fromJson(message);
     if (!command.ok()) {
         ToastLayer::instance().showText(QStringLiteral("遥控器接收指令错误") + command.error());
-        return;
-    }
-    if (command->code != 1) {
-        if (command->code == 4001)
-            signedInElsewhere(command->msg);
-        else
-            ToastLayer::instance().showText(command->msg);
         return;
     }
     if (!command->data || command->data->tag.isEmpty())

@@ -38,6 +38,8 @@ Q_SIGNALS:
 
 private:
     void _handleMessage(const QString &text);
+    // A "message" whose code is not 1: its msg as a toast, or the signed-in-elsewhere dialog.
+    bool refusedByTheRelay(const QJsonObject &message);
     void handleDelivered(const QJsonObject &message);
     void signedInElsewhere(const QString &msg);
     void setConnected(bool connected);

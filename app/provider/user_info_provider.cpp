@@ -24,19 +24,22 @@ UserInfoProvider::UserInfoProvider(QObject *parent)
 Future<Unit> UserInfoProvider::assign() {
     Future<Unit> done;
     const quint64 generation = generation_;
-    Api::apiGetUserInfo().then(this,
-                               [this, generation, done](const Result<ModelUserInfo> &fetched) {
-                                   if (generation != generation_) {
-                                       finish(done);
-                                       return;
-                                   }
-                                   if (fetched.ok()) {
-                                       keepFetched(fetched.value(), generation, done);
-                                       return;
-                                   }
-                                   useCachedUser();
-                                   finish(done);
-                               });
+    Api::apiGetUserInfo().then(
+        this, [this, generation, done](const Result<ModelUserInfo> &fetched) {
+            if (generation != generation_) {
+                finish(done);
+                return;
+            }
+            if (fetched.ok() && fetched->user) {
+                keepFetched(fetched.value(), generation, done);
+                return;
+            }
+            // A success reply without the account is no user: it must not replace the cache.
+            LogUtils::e(QStringLiteral("获取用户信息失败 ") +
+                        (fetched.ok() ? QStringLiteral("回复中没有用户记录") : fetched.error()));
+            useCachedUser();
+            finish(done);
+        });
     return done;
 }
 

@@ -113,9 +113,14 @@ void QtAudioRecorder::onStateChanged() {
     if (!source_)
         return;
     emit stateChanged(stateName(source_->state()));
-    if (source_->state() == QAudio::StoppedState && !stopping_ &&
-        source_->error() != QAudio::NoError)
-        emit failed(errorText(source_->error()));
+    if (source_->state() != QAudio::StoppedState || stopping_)
+        return;
+    // Stopped without being asked: the capture is over, whatever the reason.
+    stopping_ = true;
+    if (deviceCheck_)
+        deviceCheck_->stop();
+    const QString why = errorText(source_->error());
+    emit failed(why.isEmpty() ? QStringLiteral("the microphone stream ended") : why);
 }
 
 void QtAudioRecorder::onInputsChanged() {

@@ -145,8 +145,7 @@ RemoteCommandCheck::Outcome RemoteCommandCheck::check(const RemoteItem &item) {
     if (kPlainTags.contains(tag))
         return pass(item);
     RemoteItem checked = item;
-    if (tag == QLatin1String("init_control") || tag == QLatin1String("init_controled") ||
-        tag == QLatin1String("aitext")) {
+    if (tag == QLatin1String("aitext")) {
         if (!item.value.isString())
             return reject(tag + QStringLiteral(" 的值应为文本"));
         return pass(item);

@@ -18,6 +18,8 @@
 namespace {
 // A result frame is a few hundred bytes; anything near this is not the service.
 constexpr qint64 kMaxFrameBytes = 1 << 20;
+// Set on a socket once the service began the closing handshake.
+constexpr const char *kClosingSeen = "norvaClosingSeen";
 
 QByteArray firstFrame(const QString &appId) {
     OrderedJsonObject common;
@@ -151,6 +153,13 @@ Future<Unit> ServiceSocketXunFei::initIAT() {
     socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
     TlsTrust::watch(socket, {QStringLiteral("[TLS][WS][讯飞]"), false});
     channel = socket;
+    // Qt reports 1000 as the close code even when no closing handshake took place; only a
+    // socket that went through the closing state has a code from the service.
+    connect(socket, &QWebSocket::stateChanged, socket,
+            [socket](QAbstractSocket::SocketState state) {
+                if (state == QAbstractSocket::ClosingState)
+                    socket->setProperty(kClosingSeen, true);
+            });
 
     connect(socket, &QWebSocket::connected, this, [this, socket, done] {
         if (socket != channel)
@@ -234,9 +243,11 @@ void ServiceSocketXunFei::onDone() {
     auto *socket = qobject_cast<QWebSocket *>(sender());
     if (!socket)
         return;
-    const int code = socket->closeCode();
+    const bool codeSet = socket->property(kClosingSeen).toBool();
+    const QString code = codeSet ? QString::number(socket->closeCode()) : QString();
     LogUtils::e(QStringLiteral("onDone断开==》") + socket->closeReason() + QStringLiteral("===") +
-                QString::number(code));
-    ToastLayer::instance().showText(QStringLiteral("xf识别语音done:") + QString::number(code));
+                code);
+    if (codeSet)
+        ToastLayer::instance().showText(QStringLiteral("xf识别语音done:") + code);
     socket->disconnect(this);
 }

@@ -146,8 +146,11 @@ void SherpaAsrIsolate::onOutput() {
     if (reader_.failed()) {
         const QString error = QStringLiteral("the recogniser worker sent an unreadable message");
         LogUtils::e(QStringLiteral("[sherpa_asr] ") + error);
+        const bool wasReady = readyWaiter_ && readyWaiter_->isFinished() && !stopping_;
         failStart(initError(error));
         forgetWorker();
+        if (wasReady)
+            loseWorker(error);
     }
 }
 
@@ -211,10 +214,19 @@ void SherpaAsrIsolate::onFinished(int exitCode, QProcess::ExitStatus status) {
         failStart(initError(how));
         return;
     }
+    loseWorker(how);
+}
+
+void SherpaAsrIsolate::loseWorker(const QString &how) {
+    if (!eventsOpen_)
+        return;
+    const QString error =
+        QStringLiteral("phase=decode; pcm_bytes=%1; error=%2; stack=SherpaAsrIsolate")
+            .arg(lastPcmBytes_)
+            .arg(how);
+    emit asrError(error);
     if (eventsOpen_)
-        emit asrError(QStringLiteral("phase=decode; pcm_bytes=%1; error=%2; stack=SherpaAsrIsolate")
-                          .arg(lastPcmBytes_)
-                          .arg(how));
+        emit workerLost(error);
 }
 
 void SherpaAsrIsolate::onProcessError(QProcess::ProcessError error) {

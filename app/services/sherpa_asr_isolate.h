@@ -27,7 +27,9 @@ struct SherpaAsrIsolateOptions {
 //
 // Events are delivered between start() and the end of stop() (the event stream's life):
 // asrEvent() for partial and endpoint texts, asrError() with the worker's error texts, and
-// eventsClosed() once when the stream ends.
+// eventsClosed() once when the stream ends. A worker that ends on its own after it was ready
+// (it crashed, was killed, or sent something unreadable) hears nothing more: its error text
+// comes as asrError() and then once as workerLost().
 class SherpaAsrIsolate : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +56,7 @@ public:
 Q_SIGNALS:
     void asrEvent(const SherpaAsrEvent &event);
     void asrError(const QString &error);
+    void workerLost(const QString &error);
     void eventsClosed();
 
 private:
@@ -64,6 +67,7 @@ private:
     void handle(const QVariant &message);
     void post(const QVariantList &message);
     void failStart(const QString &error);
+    void loseWorker(const QString &how);
     void finishStop();
     void forgetWorker();
     void closeEvents();

@@ -7,6 +7,7 @@
 #include "services/sherpa_recognizer_settings.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 
@@ -118,6 +119,22 @@ Future<QJsonObject> SherpaService::getDefaultRecognizerConfigJson() {
         done.complete(config);
     });
     return done;
+}
+
+QStringList SherpaService::missingModelFiles(const QJsonObject &config) {
+    const QJsonObject model = config.value(QStringLiteral("model")).toObject();
+    const QJsonObject transducer = model.value(QStringLiteral("transducer")).toObject();
+    const QStringList files = {transducer.value(QStringLiteral("encoder")).toString(),
+                               transducer.value(QStringLiteral("decoder")).toString(),
+                               transducer.value(QStringLiteral("joiner")).toString(),
+                               model.value(QStringLiteral("tokens")).toString()};
+    QStringList missing;
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        if (file.isEmpty() || !info.isFile() || info.size() == 0)
+            missing << file;
+    }
+    return missing;
 }
 
 QString _summarizeAsrConfig(const QJsonObject &config) {

@@ -29,6 +29,11 @@ public:
     // first call.
     Future<QJsonObject> getDefaultRecognizerConfigJson();
 
+    // The model files of a configuration that are not there (missing or empty), in the order
+    // encoder, decoder, joiner, tokens. Checked at every start: the user may put the files
+    // into the model folder, or remove them, while the program runs.
+    static QStringList missingModelFiles(const QJsonObject &config);
+
     // Forgets both memoised results (tests).
     void resetForTests();
 

@@ -96,8 +96,10 @@ void StandinApiServer::addRoute(const QString &path, QHttpServerRequest::Method 
 
 void StandinApiServer::record(const QHttpServerRequest &request) {
     QMutexLocker lock(&mutex_);
+    const QByteArray body = request.body();
     requests_.append({request.url().path(), request.url().query(QUrl::FullyEncoded),
-                      request.headers(), request.body()});
+                      request.headers(), body.left(StandinRequestRecord::kKeptBodyBytes),
+                      body.size()});
     if (requests_.size() > 1000)
         requests_.removeFirst();
 }

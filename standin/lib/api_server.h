@@ -22,12 +22,15 @@ struct StandinCall {
     qint64 userId = 0;
 };
 
-// What a test saw arrive: for checking the headers and the query a client sent.
+// What a test saw arrive: for checking the headers and the query a client sent. Only the
+// beginning of a body is kept, so that a few large uploads do not hold their whole size.
 struct StandinRequestRecord {
+    static constexpr qsizetype kKeptBodyBytes = 64 * 1024;
     QString path;
     QString query;
     QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
+    QByteArray body;     // at most kKeptBodyBytes
+    qint64 bodySize = 0; // the whole body's size
     QByteArray header(const QByteArray &name) const;
     bool hasHeader(const QByteArray &name) const;
 };

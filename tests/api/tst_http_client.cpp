@@ -51,6 +51,28 @@ public:
     QByteArray received;
 };
 
+// A plain-HTTP server: whatever arrives is answered with an HTTP error page.
+class PlainHttpServer : public QObject {
+public:
+    PlainHttpServer() {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *socket = server_.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+        });
+    }
+    QString url() const {
+        return QStringLiteral("https://127.0.0.1:%1/x").arg(server_.serverPort());
+    }
+
+private:
+    QTcpServer server_;
+};
+
 QByteArray json(const QJsonObject &object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -147,6 +169,35 @@ private Q_SLOTS:
             QCOMPARE(toasts.first().first().toString(), toast);
     }
 
+    // A broken or hostile service answers each start-up call with a message of a megabyte: the
+    // caller still gets the whole text, but the toast and the log carry only its beginning.
+    void aMegabyteMessageIsCutForTheToastAndTheLog() {
+        QWidget window;
+        window.resize(800, 600);
+        ToastLayer::instance().setHost(&window);
+        window.show();
+        QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
+        const QString message(1 << 20, u'错');
+        const qsizetype logBefore = standin_->log().size();
+        for (int i = 0; i < 3; ++i) {
+            standin_->api().injectFault("/api/common/version",
+                                        {200, json({{"code", 0}, {"msg", message}})});
+            const Result<HttpResponse> reply = waitFor(dio().get("/api/common/version"));
+            QVERIFY(!reply.ok());
+            QCOMPARE(reply.error().size(), message.size());
+        }
+        QCOMPARE(toasts.size(), 3);
+        for (const QList<QVariant> &toast : std::as_const(toasts)) {
+            const QString text = toast.first().toString();
+            QVERIFY(text.endsWith(QStringLiteral("…")));
+            QVERIFY(text.size() <= 400);
+        }
+        QVERIFY(ToastLayer::instance().currentText()->text().size() <= 400);
+        QVERIFY2(standin_->log().size() - logBefore < 64 * 1024,
+                 qPrintable(QString::number(standin_->log().size() - logBefore)));
+        ToastLayer::instance().setHost(nullptr);
+    }
+
     void unknownPathIs404() {
         QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
         const Result<HttpResponse> reply = waitFor(dio().get("/api/no/such/path"));
@@ -174,6 +225,7 @@ private Q_SLOTS:
         appRouter().buildRootNavigator(&window);
         window.show();
         standin_->signInDemo();
+        appRouter().push(QStringLiteral("/login"));
         QVERIFY(
             waitFor(SystemAbility::saveLocalStorage("user", QStringLiteral("{\"user\":{}}"))).ok());
         int cleared = 0;
@@ -196,8 +248,11 @@ private Q_SLOTS:
         QVERIFY(SystemAbility::getLocalStorage<QString>(
             "token")); // removed only once the dialog closes
 
+        QCOMPARE(appRouter().currentPath(), QStringLiteral("/login"));
         openDialog()->accept();
         QTRY_VERIFY(!RequestInterceptors::signOutRunning());
+        QCOMPARE(appRouter().currentPath(), QStringLiteral("/home")); // one page back
+        QVERIFY(!appRouter().canPop());
         QVERIFY(!SystemAbility::getLocalStorage<QString>("token"));
         QVERIFY(!SystemAbility::getLocalStorage<QString>("user"));
         RequestInterceptors::setClearUserHandler({});
@@ -321,6 +376,15 @@ private Q_SLOTS:
         QVERIFY(standin_->requestsTo("/api/common/version").isEmpty());
     }
 
+    // The address answers, but in plain HTTP: no certificate is involved, and the text says so.
+    void plainHttpServerIsNoCertificateFailure() {
+        PlainHttpServer plain;
+        const Result<HttpResponse> reply = waitFor(dio().get(plain.url()));
+        QCOMPARE(reply.error(), HttpText::notTls());
+        QVERIFY(standin_->log().contains(QStringLiteral("E: [HTTP] TLS 握手失败 127.0.0.1:")));
+        QVERIFY(!standin_->log().contains(QStringLiteral("证书校验失败")));
+    }
+
     void multipartFileNamesCannotInjectHeaders_data() {
         QTest::addColumn<QString>("fileName");
         QTest::newRow("quote") << "say \"hi\".mp3";
@@ -354,6 +418,18 @@ private Q_SLOTS:
         QVERIFY(!progress.isEmpty());
         for (const auto &step : progress)
             QVERIFY(step.second == -1 || (step.second > 0 && step.first <= step.second));
+    }
+
+    void theStandinKeepsOnlyTheBeginningOfABody() {
+        standin_->signInDemo();
+        MultipartForm form;
+        form.addField("name", "file");
+        form.addField("file", QString(2 << 20, u'a'));
+        waitFor(dio().post("/api/transcribe/upload", form)); // refused or not: it arrived
+        const auto upload = standin_->requestsTo("/api/transcribe/upload");
+        QCOMPARE(upload.size(), 1);
+        QCOMPARE(upload[0].body.size(), StandinRequestRecord::kKeptBodyBytes);
+        QVERIFY(upload[0].bodySize > 2 << 20);
     }
 
     void queryNumbersNeverUseExponents_data() {

@@ -196,8 +196,7 @@ private Q_SLOTS:
         rig.show(script(5000));
         rig.list().jumpTo(rig.list().maxScrollExtent());
         rig.advance(600);
-        QVERIFY(rig.vm().currentIndex() >= 0);
-        QVERIFY(rig.vm().currentIndex() <= 5000);
+        QCOMPARE(rig.vm().currentIndex(), 5000); // the guide line is below the last line
     }
 
     void garbageFromTheRecogniserKeepsThePositionInTheText() {
@@ -213,12 +212,14 @@ private Q_SLOTS:
                 text += QChar(char16_t(random.bounded(0x20, 0xFFFF)));
             garbage << text;
         }
+        // None of it is the opening of the script: the position never moves.
         for (const QString &text : garbage) {
             rig.vm().onSpeechResult(text);
-            QVERIFY(rig.vm().currentIndex() >= 0 && rig.vm().currentIndex() <= 3000);
+            QCOMPARE(rig.vm().currentIndex(), 0);
         }
         rig.settle();
-        QVERIFY(rig.vm().currentIndex() <= 3000);
+        QCOMPARE(rig.vm().currentIndex(), 0);
+        QCOMPARE(rig.list().scrollOffset(), 0.0);
     }
 
     void badScriptsKeepTheBoardWorking_data() {
@@ -244,7 +245,15 @@ private Q_SLOTS:
         rig.settle();
         rig.list().jumpTo(rig.list().maxScrollExtent() / 2);
         rig.advance(600);
-        QVERIFY(rig.vm().currentIndex() >= 0 && rig.vm().currentIndex() <= length);
+        // Read back: the place that sits on the guide line.
+        const int index = rig.vm().currentIndex();
+        if (length == 0) {
+            QCOMPARE(index, 0);
+            return;
+        }
+        QVERIFY(index < length);
+        QVERIFY(rig.placeY(index) <= rig.guideY() + 0.5);
+        QVERIFY(rig.placeY(index + 1) >= rig.guideY() - 0.5);
     }
 };
 

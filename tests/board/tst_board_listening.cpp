@@ -2,6 +2,7 @@
 #include "board_rig.h"
 #include "tiny_model_assets.h"
 
+#include "core/utils/clock.h"
 #include "core/utils/toast_layer.h"
 #include "services/audio_recorder.h"
 #include "services/record_service.h"
@@ -11,9 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -57,6 +60,22 @@ bool processGone(qint64 pid) {
 
 SherpaAsrIsolate *workerOf(BoardViewModel &vm) {
     return vm.findChild<SherpaAsrIsolate *>();
+}
+
+// Timers of speech following still armed: the board's own (retry waits among them), the
+// worker's and the microphone's.
+int speechTimersRunning(BoardViewModel &vm) {
+    QList<ClockTimer *> timers = vm.findChildren<ClockTimer *>();
+    timers += RecordService::instance().findChildren<ClockTimer *>();
+    return int(std::count_if(timers.begin(), timers.end(),
+                             [](ClockTimer *timer) { return timer->isActive(); }));
+}
+
+QStringList texts(const QSignalSpy &spy) {
+    QStringList out;
+    for (const QList<QVariant> &arguments : spy)
+        out << arguments.at(0).toString();
+    return out;
 }
 
 } // namespace
@@ -163,7 +182,8 @@ private Q_SLOTS:
         QVERIFY(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\nexec sleep 600\n");
         script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ExeOwner);
         SherpaAsrIsolate::setWorkerProgram(silentWorker);
         Future<bool> opened = rig.vm().openAI();
         QTRY_VERIFY_WITH_TIMEOUT(workerOf(rig.vm()) && workerOf(rig.vm())->workerProcessId() > 0,
@@ -210,6 +230,7 @@ private Q_SLOTS:
         QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("无法打开麦克风"));
         QTRY_VERIFY_WITH_TIMEOUT(!workerOf(rig.vm()), 10000);
         QVERIFY(!rig.vm().isListening());
+        QCOMPARE(rig.vm().speechFailure(), SpeechFailure::microphoneUnavailable);
     }
 
     void workerThatNeverStartsIsTriedThreeTimes() {
@@ -231,6 +252,102 @@ private Q_SLOTS:
         QVERIFY(!toasts.isEmpty());
         QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("语音识别初始化失败，请重试"));
         QCOMPARE(sourcesMade, 0);
+        QCOMPARE(rig.vm().speechFailure(), SpeechFailure::recogniserStartFailed);
+    }
+
+    // The recogniser worker dies while the board listens: following stops as a whole and the
+    // user hears of it once.
+    void workerKilledAfterReadyStopsFollowing() {
+        BoardRig rig(board());
+        rig.vm().setAIMode();
+        rig.show(tokenScript());
+        QCOMPARE(waitFor(rig.vm().openAI()).value(), true);
+        const qint64 pid = workerOf(rig.vm())->workerProcessId();
+        QPointer<TestAudioSource> heard = source;
+        QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
+        QSignalSpy failures(&rig.vm(), &BoardViewModel::speechFollowingFailed);
+        ::kill(pid_t(pid), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(!failures.isEmpty() && !workerOf(rig.vm()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(RecordService::instance().currentStream() == nullptr, 5000);
+        QVERIFY(!rig.vm().isListening());
+        QVERIFY(!heard || !heard->running);
+        QVERIFY(processGone(pid));
+        QCOMPARE(rig.vm().speechFailure(), SpeechFailure::recogniserLost);
+        QCOMPARE(speechTimersRunning(rig.vm()), 0);
+        if (heard)
+            heard->play(SpeechTest::tone(400)); // late audio goes nowhere
+        rig.advance(3000);
+        QCOMPARE(texts(toasts),
+                 QStringList{QStringLiteral("语音识别意外中断，跟读已停止，请重新打开")});
+        QCOMPARE(failures.count(), 1);
+        QCOMPARE(sourcesMade, 1); // no attempt to start again on its own
+        QCOMPARE(rig.vm().currentIndex(), 0);
+        // The user can start again.
+        QCOMPARE(waitFor(rig.vm().openAI()).value(), true);
+        QCOMPARE(rig.vm().speechFailure(), SpeechFailure::none);
+    }
+
+    // The model is not shipped: the user is told where to put it, nothing is started, and
+    // once the files are there the next start works without a restart of the program.
+    void missingModelFilesAreNamedByTheirFolder_data() {
+        QTest::addColumn<bool>("installedFirst");
+        QTest::newRow("not-shipped-not-installed") << false;
+        QTest::newRow("removed-after-installation") << true;
+    }
+    void missingModelFilesAreNamedByTheirFolder() {
+        QFETCH(bool, installedFirst);
+        BoardRig rig(board());
+        rig.vm().setAIMode();
+        rig.show(tokenScript());
+        const QString folder = assets_->file("programdata/norva_desk/asr_models");
+        if (installedFirst) {
+            QCOMPARE(waitFor(rig.vm().openAI()).value(), true);
+            QVERIFY(waitFor(rig.vm().closeAI()).ok());
+            QVERIFY(QFile::remove(folder + "/joiner-epoch-12-avg-4-chunk-16-left-128.onnx"));
+        } else {
+            QVERIFY(QDir(assets_->file("data/assets")).removeRecursively());
+        }
+        sourcesMade = 0;
+        QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
+        QSignalSpy failures(&rig.vm(), &BoardViewModel::speechFollowingFailed);
+        QCOMPARE(waitFor(rig.vm().openAI()).value(), false);
+        rig.advance(3000);
+        QCOMPARE(texts(toasts),
+                 QStringList{QStringLiteral("未找到语音识别模型文件，请将模型放到：") + folder});
+        QCOMPARE(failures.count(), 1);
+        QCOMPARE(rig.vm().speechFailure(), SpeechFailure::modelMissing);
+        QVERIFY(!workerOf(rig.vm()));
+        QCOMPARE(sourcesMade, 0);
+        QVERIFY(!rig.vm().isListening());
+        QCOMPARE(speechTimersRunning(rig.vm()), 0);
+
+        const QDir tiny(SpeechTest::tinyModelDir());
+        const QList<QPair<QString, QString>> files{
+            {"encoder.onnx", "encoder-epoch-12-avg-4-chunk-16-left-128.int8.onnx"},
+            {"decoder.onnx", "decoder-epoch-12-avg-4-chunk-16-left-128.onnx"},
+            {"joiner.onnx", "joiner-epoch-12-avg-4-chunk-16-left-128.onnx"},
+            {"tokens.txt", "tokens.txt"}};
+        for (const auto &[from, to] : files)
+            if (!QFileInfo::exists(folder + "/" + to))
+                QVERIFY(QFile::copy(tiny.filePath(from), folder + "/" + to));
+        QCOMPARE(waitFor(rig.vm().openAI()).value(), true);
+        QVERIFY(rig.vm().isListening());
+        QCOMPARE(toasts.count(), 1);
+    }
+
+    // The program itself stopping the capture (another user of the microphone) is no failure.
+    void captureStoppedByTheProgramIsNoFailure() {
+        BoardRig rig(board());
+        rig.vm().setAIMode();
+        rig.show(tokenScript());
+        QCOMPARE(waitFor(rig.vm().openAI()).value(), true);
+        QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
+        QSignalSpy failures(&rig.vm(), &BoardViewModel::speechFollowingFailed);
+        QVERIFY(waitFor(RecordService::instance().stopRecorder()).ok());
+        rig.advance(1000);
+        QCOMPARE(toasts.count(), 0);
+        QCOMPARE(failures.count(), 0);
+        QCOMPARE(rig.vm().speechFailure(), SpeechFailure::none);
     }
 
     void closeBeforeTheDelayedStartNeverListens() {

@@ -211,21 +211,37 @@ private Q_SLOTS:
         QCOMPARE(rig.vm().currentIndex(), expected);
     }
 
+    void unknownTagShowsTheWarningToast_data() {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("made-up") << "dance"
+                                 << "<b>now</b>"; // shown as it is, not as markup
+        QTest::newRow("greeting-of-a-controller") << "init_control"
+                                                  << "13800002222";
+        QTest::newRow("greeting-of-another-board") << "init_controled"
+                                                   << "13800002222";
+    }
     void unknownTagShowsTheWarningToast() {
+        QFETCH(QString, tag);
+        QFETCH(QString, value);
         BoardRig rig(board());
+        rig.show(longText(3000));
         QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
-        rig.vm().handleRemoteCommand(command("dance", "<b>now</b>"));
+        rig.vm().handleRemoteCommand(command(tag, value));
         QCOMPARE(toasts.count(), 1);
         const QString text = toasts.at(0).at(0).toString();
         QVERIFY(text.startsWith(QStringLiteral("⚠️")));
-        QVERIFY(text.contains(QStringLiteral("dance")));
-        QVERIFY(text.contains(QStringLiteral("<b>now</b>"))); // shown as it is, not as markup
+        QVERIFY(text.contains(tag));
+        QVERIFY(text.contains(value));
+        QCOMPARE(rig.vm().currentIndex(), 0);
+        QCOMPARE(rig.vm().playerState(), PlayerState::stop);
     }
 
     void aFloodOfCommandsKeepsTheBoardWorking() {
         BoardRig rig(board(PrompterType::ai_remote));
         rig.vm().setAIMode();
         rig.show(longText(20000));
+        const int length = int(rig.vm().content().size());
         QRandomGenerator random(3);
         const QStringList tags{"current_match_index",
                                "fast_forward",
@@ -242,10 +258,21 @@ private Q_SLOTS:
                                           : QJsonValue("x");
             else if (tag == QLatin1String("aitext"))
                 value = longText(int(random.bounded(60)));
+            const int before = rig.vm().currentIndex();
             rig.vm().handleRemoteCommand(command(tag, value));
             if (i % 16 == 0)
                 rig.frame(); // a thousand commands within about a second of frames
-            QVERIFY(rig.vm().currentIndex() >= 0 && rig.vm().currentIndex() <= 20000);
+            // Where each command must leave the read position (a recognised text goes
+            // wherever the matcher finds it, so it is not checked here).
+            int expected = before;
+            if (tag == QLatin1String("current_match_index") && value.isDouble())
+                expected = std::clamp(value.toInt(), 0, length);
+            else if (tag == QLatin1String("fast_forward"))
+                expected = std::max(before - 30, 0);
+            else if (tag == QLatin1String("fast_backward"))
+                expected = std::min(before + 30, length);
+            if (tag != QLatin1String("aitext"))
+                QCOMPARE(rig.vm().currentIndex(), expected);
         }
         rig.settle();
         rig.vm().handleRemoteCommand(command("current_match_index", 500));

@@ -2,6 +2,7 @@
 #include "core/config/build_settings.h"
 #include "core/router/app_router.h"
 #include "features/login_page/login_page.h"
+#include "features/login_page/login_page_pieces.h"
 #include "features/login_page/login_page_vm.h"
 #include "login_fixture.h"
 #include "standin_seed.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 class TestLoginPage : public QObject {
     Q_OBJECT
@@ -18,6 +20,7 @@ private Q_SLOTS:
     void buttonsFollowTheModel();
     void dialogModeCallsItsOpener();
     void agreementLinkThatDoesNotParse();
+    void captchaFailureStopsTheSpinnerAndRefreshLoadsAgain();
 };
 
 namespace {
@@ -103,6 +106,30 @@ void TestLoginPage::agreementLinkThatDoesNotParse() {
     QCOMPARE(bar->text(), QStringLiteral("链接无效"));
     qunsetenv("NORVA_AGREEMENT_HOST");
     BuildSettings::reload();
+}
+
+void TestLoginPage::captchaFailureStopsTheSpinnerAndRefreshLoadsAgain() {
+    LoginFixture fixture;
+    QVERIFY(fixture.started());
+    fixture.api().injectFault(QStringLiteral("/api/ajax/getCaptcha"), {500, "down", "text/plain"});
+    LoginPage page({});
+    page.resize(1200, 800);
+    page.show();
+    auto *box = page.findChild<CaptchaBox *>(QStringLiteral("captchaBox"));
+    QVERIFY(box);
+    QVERIFY(box->isSpinning()); // loading
+    QTRY_VERIFY(!fixture.toasts().isEmpty());
+    QCOMPARE(fixture.toasts().first(), QStringLiteral("500:服务器内部错误"));
+    QTRY_VERIFY(!box->isSpinning()); // failed: the spinner stands still
+    QVERIFY(!box->hasPicture());
+
+    auto *refresh = page.findChild<QToolButton *>(QStringLiteral("refreshCaptcha"));
+    QVERIFY(refresh);
+    refresh->click();
+    QVERIFY(box->isSpinning()); // loading again
+    QTRY_VERIFY(box->hasPicture());
+    QVERIFY(!box->isSpinning());
+    QVERIFY(page.viewModel()->captchaKey().has_value());
 }
 
 QTEST_MAIN(TestLoginPage)

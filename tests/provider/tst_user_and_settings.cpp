@@ -13,6 +13,7 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 
@@ -93,6 +94,35 @@ private Q_SLOTS:
         QVERIFY(provider.user() && provider.user()->user);
         QCOMPARE(provider.user()->user->phone, StandinDemo::phone());
         QVERIFY(provider.user()->token.isEmpty());
+    }
+
+    // The service says "success" but hands back something else than the account: a failure,
+    // and the cached account (nickname, phone) survives it.
+    void successWithoutTheRecordKeepsTheCache_data() {
+        QTest::addColumn<QJsonValue>("data");
+        QTest::newRow("text") << QJsonValue("ok");
+        QTest::newRow("empty-object") << QJsonValue(QJsonObject());
+        QTest::newRow("object-without-user") << QJsonValue(QJsonObject{{"token", "t"}});
+        QTest::newRow("null") << QJsonValue();
+        QTest::newRow("list") << QJsonValue(QJsonArray{1, 2});
+    }
+    void successWithoutTheRecordKeepsTheCache() {
+        QFETCH(QJsonValue, data);
+        standin_->signInDemo();
+        {
+            UserInfoProvider online;
+            waitFor(online.assign());
+        }
+        const QString cache = cachedUserText();
+        QVERIFY(cache.contains(StandinDemo::phone()));
+        standin_->api().injectFault("/api/passport/userinfo",
+                                    reply(200, json({{"code", 1}, {"msg", "ok"}, {"data", data}})));
+        UserInfoProvider provider;
+        QVERIFY(waitFor(provider.assign()).ok());
+        QCOMPARE(cachedUserText(), cache);
+        QVERIFY(provider.user() && provider.user()->user);
+        QCOMPARE(provider.user()->user->phone, StandinDemo::phone());
+        QVERIFY(standin_->log().contains(QStringLiteral("E: 获取用户信息失败 ")));
     }
 
     void failureWithoutCacheKeepsNothingAndStillNotifies() {

@@ -266,6 +266,27 @@ private Q_SLOTS:
         client.close();
     }
 
+    // A connection that breaks without the closing handshake has no close code: the user is
+    // told of the broken connection, never of a close code the service did not send.
+    void aDropWithoutCloseCodeShowsNoCloseToast() {
+        TestFolders folders;
+        RealtimeEnvironment env;
+        DictationServer server(kAccount, RealtimeTls::serverConfiguration());
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        auto &client = ServiceSocketXunFei::instance();
+        pointAt(client, server);
+        QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
+        QVERIFY(waitFor(client.initIAT()).ok());
+        QTRY_VERIFY(!server.findChildren<QWebSocket *>().isEmpty());
+        server.dropAll();
+        QTRY_VERIFY(toasts.contains(QVariantList{QStringLiteral("连接异常，请检查网络")}));
+        drainEvents();
+        for (const QList<QVariant> &toast : std::as_const(toasts))
+            QVERIFY2(!toast.at(0).toString().startsWith(QStringLiteral("xf识别语音done:")),
+                     qPrintable(toast.at(0).toString()));
+        client.close();
+    }
+
     void untrustedCertificateIsLogged() {
         TestFolders folders;
         RealtimeEnvironment env;

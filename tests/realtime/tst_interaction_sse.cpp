@@ -43,7 +43,7 @@ QString parse(const QByteArray &stream, const QList<int> &cuts) {
     }
     for (const QString &line : reader.finish())
         parser.takeLine(line);
-    return recorder.text() + (parser.endOfStream() ? QStringLiteral("|<done>") : QString());
+    return recorder.text() + (parser.isDone() ? QStringLiteral("|<done>") : QString());
 }
 
 QList<int> everyByte(const QByteArray &stream) {
@@ -81,9 +81,24 @@ private Q_SLOTS:
             << QByteArray(
                    ": keep-alive\n\n:x\nevent: message\n: in between\ndata: {\"text\":\"m\"}\n\n")
             << QList<int>{} << "message:m";
-        QTest::newRow("several-data-lines-one-object")
+        // Each data line uses the event name up: the second line of a split object has none.
+        QTest::newRow("object-split-over-two-data-lines")
             << QByteArray("event: message\ndata: {\"text\":\"two\",\ndata: \"n\":1}\n\n")
-            << QList<int>{} << "message:two";
+            << QList<int>{} << "";
+        QTest::newRow("two-data-lines-after-one-event-line")
+            << QByteArray("event: message\ndata: {\"text\":\"a\"}\ndata: {\"text\":\"b\"}\n\n")
+            << QList<int>{} << "message:a";
+        QTest::newRow("the-name-is-used-up-even-when-the-data-is-broken")
+            << QByteArray("event: start\ndata: {broken\ndata: {\"text\":\"b\"}\n") << QList<int>{}
+            << "";
+        QTest::newRow("an-unknown-name-is-used-up-too")
+            << QByteArray("event: ping\ndata: {}\ndata: {\"text\":\"b\"}\n") << QList<int>{} << "";
+        QTest::newRow("each-data-line-with-its-own-event-line")
+            << QByteArray("event: message\ndata: {\"text\":\"a\"}\nevent: message\n"
+                          "data: {\"text\":\"b\"}\n")
+            << QList<int>{} << "message:a|message:b";
+        QTest::newRow("data-without-a-blank-line-at-the-end-of-the-stream")
+            << QByteArray("event: start\ndata: {\"text\":\"a\"}") << QList<int>{} << "start:a";
         QTest::newRow("data-without-event")
             << QByteArray("data: {\"text\":\"x\"}\n\n") << QList<int>{} << "";
         QTest::newRow("error-without-text")
@@ -261,11 +276,11 @@ private Q_SLOTS:
         routes.install(server.http);
         env.setSetting("API_HOST", server.hostAndPort());
         Recorder recorder;
-        QVERIFY(
-            waitFor(
-                InteractionSseClient::fetch(
-                    {std::nullopt, QStringLiteral("/api/interaction/chat"), {}, recorder.callbacks()}))
-                .ok());
+        QVERIFY(waitFor(InteractionSseClient::fetch({std::nullopt,
+                                                     QStringLiteral("/api/interaction/chat"),
+                                                     {},
+                                                     recorder.callbacks()}))
+                    .ok());
         QVERIFY2(recorder.text().startsWith(QStringLiteral("error:请求失败: ")),
                  qPrintable(recorder.text()));
         QVERIFY(routes.requests().isEmpty());

@@ -31,6 +31,11 @@ private Q_SLOTS:
         QTest::newRow("unknown-tag") << "format_disk" << QJsonValue("") << unknown << QJsonValue();
         QTest::newRow("heartbeat-of-peer")
             << "alive" << QJsonValue("138") << unknown << QJsonValue();
+        // The greetings tell nothing a board acts on: they are reported like any other tag.
+        QTest::newRow("greeting-of-a-controller")
+            << "init_control" << QJsonValue("138") << unknown << QJsonValue();
+        QTest::newRow("greeting-of-a-board")
+            << "init_controled" << QJsonValue("138") << unknown << QJsonValue();
         QTest::newRow("index-integer")
             << "current_match_index" << QJsonValue(42) << pass << QJsonValue(42);
         QTest::newRow("index-negative-clamped")

@@ -1,3 +1,4 @@
+#include "core/router/app_router.h"
 #include "core/utils/custom_dialog.h"
 #include "core/utils/manual_clock.h"
 #include "core/utils/system_ability.h"
@@ -41,7 +42,7 @@ struct Connected {
     }
 };
 CustomDialog *findDialog() {
-    for (QWidget *widget : QApplication::topLevelWidgets())
+    for (QWidget *widget : QApplication::allWidgets())
         if (auto *dialog = qobject_cast<CustomDialog *>(widget); dialog && dialog->isVisible())
             return dialog;
     return nullptr;
@@ -127,24 +128,74 @@ private Q_SLOTS:
             QVERIFY2(c.env.log().contains(logged), qPrintable(c.env.log()));
     }
 
-    void relayFailuresAndGarbageAreShown() {
+    // A refusal from the relay is shown and nothing else happens: no command, no notification.
+    void relayFailuresAreShownWithoutNotifying_data() {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("code-7") << QByteArray(R"({"type":"message","code":7,"msg":"对方已离线"})")
+                                << "对方已离线";
+        QTest::newRow("code-0-with-a-command")
+            << QByteArray(R"({"type":"message","code":0,"msg":"未授权","data":{"tag":"play"}})")
+            << "未授权";
+        QTest::newRow("mistyped-data-read-after-the-code")
+            << QByteArray(R"({"type":"message","code":2,"msg":"失败","data":"x"})") << "失败";
+        QTest::newRow("no-code") << QByteArray(R"({"type":"message","msg":"无代码"})") << "无代码";
+    }
+    void relayFailuresAreShownWithoutNotifying() {
+        QFETCH(QByteArray, frame);
+        QFETCH(QString, toast);
         Connected c;
         QVERIFY(c.start());
+        drainEvents();
         c.toasts.clear();
-        c.relay.sendFailure(kPhone, 7, QStringLiteral("对方已离线"));
-        c.relay.sendRaw(kPhone, "\x01not json at all");
-        QTRY_COMPARE(c.toasts.size(), 2);
-        QCOMPARE(c.toasts.at(0).at(0).toString(), QStringLiteral("对方已离线"));
-        QVERIFY(c.toasts.at(1).at(0).toString().startsWith(QStringLiteral("遥控器接收指令错误")));
+        QSignalSpy changed(&c.provider, &RemoteProvider::changed);
+        c.relay.sendRaw(kPhone, frame);
+        QTRY_COMPARE(c.toasts.size(), 1);
+        QCOMPARE(c.toasts.at(0).at(0).toString(), toast);
         QVERIFY(c.commands.isEmpty());
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(c.env.log().contains(QStringLiteral("E: 遥控消息失败")));
         QVERIFY(c.provider.connected());
     }
 
-    void signedInElsewhereAsksInTheDialog() {
+    void garbageIsShownAndNotified() {
         Connected c;
         QVERIFY(c.start());
+        drainEvents();
         c.toasts.clear();
-        c.relay.sendFailure(kPhone, 4001, QStringLiteral("账号已在其他设备登录"));
+        QSignalSpy changed(&c.provider, &RemoteProvider::changed);
+        c.relay.sendRaw(kPhone, "\x01not json at all");
+        c.relay.sendRaw(kPhone, R"({"type":"message","code":"1","msg":""})");
+        QTRY_COMPARE(c.toasts.size(), 2);
+        for (const QList<QVariant> &shown : std::as_const(c.toasts))
+            QVERIFY(shown.at(0).toString().startsWith(QStringLiteral("遥控器接收指令错误")));
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(c.commands.isEmpty());
+    }
+
+    // Signed in elsewhere: the dialog with the relay's text, then one page back. The code is
+    // read first, so a frame whose data does not read still asks.
+    void signedInElsewhereAsksInTheDialog_data() {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("plain") << QByteArray(
+            R"({"type":"message","code":4001,"msg":"账号已在其他设备登录"})");
+        QTest::newRow("mistyped-data") << QByteArray(
+            R"({"type":"message","code":4001,"msg":"账号已在其他设备登录","data":{"tag":5}})");
+    }
+    void signedInElsewhereAsksInTheDialog() {
+        QFETCH(QByteArray, frame);
+        QWidget window;
+        window.resize(800, 600);
+        appRouter().buildRootNavigator(&window);
+        window.show();
+        appRouter().push(QStringLiteral("/login"));
+        QCOMPARE(appRouter().currentPath(), QStringLiteral("/login"));
+        Connected c;
+        QVERIFY(c.start());
+        drainEvents();
+        c.toasts.clear();
+        QSignalSpy changed(&c.provider, &RemoteProvider::changed);
+        c.relay.sendRaw(kPhone, frame);
         CustomDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = findDialog()) != nullptr);
         QStringList texts;
@@ -152,9 +203,14 @@ private Q_SLOTS:
             texts << label->text();
         QVERIFY(texts.contains(QStringLiteral("温馨提示")));
         QVERIFY(texts.contains(QStringLiteral("账号已在其他设备登录")));
+        QCOMPARE(appRouter().currentPath(), QStringLiteral("/login")); // not before it closes
+        dialog->reject();
+        QTRY_COMPARE(appRouter().currentPath(), QStringLiteral("/home"));
+        QVERIFY(!appRouter().canPop()); // one page, not more
         QVERIFY(c.toasts.isEmpty());
         QVERIFY(c.commands.isEmpty());
-        dialog->reject();
+        QCOMPARE(changed.size(), 0);
+        appRouter().resetForTests();
     }
 
     void closeMessageEndsReconnection() {

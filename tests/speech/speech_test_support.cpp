@@ -2,8 +2,11 @@
 
 #include "services/sherpa_recognizer_settings.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTest>
 #include <QtEndian>
 
 #include <cmath>
@@ -60,6 +63,49 @@ QByteArray silence(int milliseconds) {
 QByteArray clippingNoise(int milliseconds) {
     QRandomGenerator rng(7);
     return samples(milliseconds, [&](int) { return rng.bounded(2) ? 1.0 : -1.0; });
+}
+
+} // namespace SpeechTest
+
+namespace SpeechTest {
+
+bool PulseServer::start() {
+    const QString socket = dir_.filePath("native");
+    QFile script(dir_.filePath("default.pa"));
+    script.open(QIODevice::WriteOnly);
+    script.write(
+        QStringLiteral("load-module module-native-protocol-unix auth-anonymous=1 socket=%1\n"
+                       "load-module module-sine-source source_name=tone rate=16000 "
+                       "frequency=440\n"
+                       "set-default-source tone\n")
+            .arg(socket)
+            .toUtf8());
+    script.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", dir_.path());
+    env.insert("XDG_CONFIG_HOME", dir_.filePath("config"));
+    env.insert("PULSE_RUNTIME_PATH", dir_.filePath("run"));
+    env.insert("PULSE_STATE_PATH", dir_.filePath("state"));
+    server_.setProcessEnvironment(env);
+    server_.start("pulseaudio",
+                  {"-n", "-F", script.fileName(), "--daemonize=no", "--exit-idle-time=-1",
+                   "--disable-shm=yes", "--log-target=stderr"});
+    if (!server_.waitForStarted())
+        return false;
+    qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
+    QDeadlineTimer deadline(10000);
+    while (!QFile::exists(socket) && !deadline.hasExpired())
+        QTest::qWait(20);
+    return QFile::exists(socket);
+}
+
+int PulseServer::pactl(const QStringList &arguments) {
+    return QProcess::execute("pactl", arguments);
+}
+
+PulseServer::~PulseServer() {
+    server_.kill();
+    server_.waitForFinished(5000);
 }
 
 } // namespace SpeechTest

@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
 // Helpers for the recogniser tests: the generated tiny model sets and synthetic audio.
 namespace SpeechTest {
@@ -18,5 +21,22 @@ QJsonObject configFor(const QString &folder);
 QByteArray tone(int milliseconds, double amplitude = 0.3, double hertz = 440);
 QByteArray silence(int milliseconds);
 QByteArray clippingNoise(int milliseconds);
+
+// A private PulseAudio server whose default source "tone" (module-sine-source) plays 440 Hz at
+// 16 kHz, reached through PULSE_SERVER. The audio system is reached once per process, so it
+// must run before anything touches it.
+class PulseServer {
+public:
+    PulseServer() = default;
+    PulseServer(const PulseServer &) = delete;
+    PulseServer &operator=(const PulseServer &) = delete;
+    ~PulseServer();
+    bool start();
+    int pactl(const QStringList &arguments);
+
+private:
+    QTemporaryDir dir_;
+    QProcess server_;
+};
 
 } // namespace SpeechTest

@@ -274,18 +274,38 @@ private slots:
         QVERIFY(waitFor(asr.stop()).ok());
     }
 
-    void crashAfterReadyIsAnErrorEvent() {
+    void crashAfterReadyLosesTheWorker() {
         SherpaAsrIsolate asr(nullptr, options());
         QVERIFY(waitFor(asr.start(tinyConfig())).ok());
         QSignalSpy errors(&asr, &SherpaAsrIsolate::asrError);
+        QSignalSpy lost(&asr, &SherpaAsrIsolate::workerLost);
         asr.sendPcm(silence(100));
         ::kill(pid_t(asr.workerProcessId()), SIGSEGV);
-        QVERIFY(errors.wait(10000));
+        QVERIFY(lost.wait(10000));
+        QCOMPARE(errors.count(), 1);
         const QString error = errors.at(0).at(0).toString();
         QVERIFY2(error.startsWith("phase=decode; pcm_bytes=") && error.contains("crashed"),
                  qPrintable(error));
+        QCOMPARE(lost.at(0).at(0).toString(), error);
         asr.sendPcm(silence(100)); // dropped: the worker is gone
         QVERIFY(waitFor(asr.stop()).ok());
+        QCOMPARE(lost.count(), 1);
+    }
+
+    // Only a worker that ends on its own is lost; one told to stop, or one that never got
+    // ready, is not.
+    void requestedStopAndFailedStartLoseNothing() {
+        SherpaAsrIsolate asr(nullptr, options());
+        QSignalSpy lost(&asr, &SherpaAsrIsolate::workerLost);
+        QVERIFY(waitFor(asr.start(tinyConfig())).ok());
+        QVERIFY(waitFor(asr.stop()).ok());
+        QTemporaryDir dir;
+        SherpaAsrIsolate dying(nullptr, options(script(dir, "dies", "exit 3")));
+        QSignalSpy dyingLost(&dying, &SherpaAsrIsolate::workerLost);
+        QVERIFY(!waitFor(dying.start(tinyConfig())).ok());
+        drainEvents();
+        QCOMPARE(lost.count(), 0);
+        QCOMPARE(dyingLost.count(), 0);
     }
 
     void badAudioIsHarmless() {

@@ -133,8 +133,11 @@ private slots:
                                              << "今天你们" << 75;
         QTest::newRow("shorter-inside-longer") << "准备好稿子然后"
                                                << "稿子" << 100;
-        QTest::newRow("half-rounds-away-from-zero") << "甲乙丙丁"
-                                                    << "甲乙戊己" << 50;
+        // Five of eight in common: 100 x 10 / 16 = 62.5, one of eight: 12.5; a half goes up.
+        QTest::newRow("half-rounds-away-from-zero") << "甲乙丙丁戊己庚辛"
+                                                    << "甲乙丙丁戊子丑寅" << 63;
+        QTest::newRow("low-half-rounds-away-from-zero") << "甲乙丙丁戊己庚辛"
+                                                        << "甲子丑寅卯辰巳午" << 13;
         QTest::newRow("both-empty") << ""
                                     << "" << 0;
     }

@@ -45,50 +45,6 @@ void useFake(std::function<void(FakeRecorder &)> setUp = {}) {
     });
 }
 
-// A private PulseAudio server whose default source plays a 440 Hz tone; started and stopped by
-// the test, reached through PULSE_SERVER.
-class PulseServer {
-public:
-    bool start() {
-        const QString socket = dir_.filePath("native");
-        QFile script(dir_.filePath("default.pa"));
-        script.open(QIODevice::WriteOnly);
-        script.write(
-            QStringLiteral(
-                "load-module module-native-protocol-unix auth-anonymous=1 socket=%1\n"
-                "load-module module-sine-source source_name=tone rate=16000 frequency=440\n"
-                "set-default-source tone\n")
-                .arg(socket)
-                .toUtf8());
-        script.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", dir_.path());
-        env.insert("XDG_CONFIG_HOME", dir_.filePath("config"));
-        env.insert("PULSE_RUNTIME_PATH", dir_.filePath("run"));
-        env.insert("PULSE_STATE_PATH", dir_.filePath("state"));
-        server_.setProcessEnvironment(env);
-        server_.start("pulseaudio",
-                      {"-n", "-F", script.fileName(), "--daemonize=no", "--exit-idle-time=-1",
-                       "--disable-shm=yes", "--log-target=stderr"});
-        if (!server_.waitForStarted())
-            return false;
-        qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
-        QDeadlineTimer deadline(10000);
-        while (!QFile::exists(socket) && !deadline.hasExpired())
-            QTest::qWait(20);
-        return QFile::exists(socket);
-    }
-    int pactl(const QStringList &arguments) { return QProcess::execute("pactl", arguments); }
-    ~PulseServer() {
-        server_.kill();
-        server_.waitForFinished(5000);
-    }
-
-private:
-    QTemporaryDir dir_;
-    QProcess server_;
-};
-
 double rms(const QByteArray &pcm) {
     double sum = 0;
     const qsizetype n = pcm.size() / 2;
@@ -239,7 +195,7 @@ private slots:
     }
 
 private:
-    PulseServer pulse_;
+    SpeechTest::PulseServer pulse_;
     std::unique_ptr<TestFolders> folders_;
 };
 

@@ -126,15 +126,58 @@ private slots:
     }
 
     void failedInstallationStaysFailed() {
-        QFile::remove(AssetBundle::filePath(SherpaModelAssets::joiner));
+        // An installed file that cannot be replaced: a folder stands where it should go.
+        QDir().mkpath(folders_->file("programdata/norva_desk/asr_models/"
+                                     "joiner-epoch-12-avg-4-chunk-16-left-128.onnx/inside"));
         auto first = SherpaService::instance().getDefaultRecognizerConfigJson();
         const auto failed = waitFor(first);
         QVERIFY(!failed.ok());
         QVERIFY2(failed.error().contains("joiner-epoch-12"), qPrintable(failed.error()));
-        writeAll(AssetBundle::filePath(SherpaModelAssets::joiner),
-                 readAll(QDir(tinyModelDir()).filePath("joiner.onnx")));
+        QVERIFY(QDir(folders_->file("programdata/norva_desk/asr_models/"
+                                    "joiner-epoch-12-avg-4-chunk-16-left-128.onnx"))
+                    .removeRecursively());
         auto second = SherpaService::instance().getDefaultRecognizerConfigJson();
         QCOMPARE(waitFor(second).error(), failed.error());
+    }
+
+    // A build without the model: the configuration points into the model folder, and the
+    // files the user puts there are the ones used, by the real recogniser.
+    void modelNotShippedIsLookedForInTheModelFolder() {
+        QVERIFY(QDir(folders_->file("data/assets")).removeRecursively());
+        auto requested = SherpaService::instance().getDefaultRecognizerConfigJson();
+        const auto config = waitFor(requested);
+        QVERIFY2(config.ok(), qPrintable(config.error()));
+        const QString folder = folders_->file("programdata/norva_desk/asr_models");
+        const QStringList expected = {
+            folder + "/encoder-epoch-12-avg-4-chunk-16-left-128.int8.onnx",
+            folder + "/decoder-epoch-12-avg-4-chunk-16-left-128.onnx",
+            folder + "/joiner-epoch-12-avg-4-chunk-16-left-128.onnx", folder + "/tokens.txt"};
+        QCOMPARE(SherpaService::missingModelFiles(config.value()), expected);
+        const QStringList tiny = {"encoder.onnx", "decoder.onnx", "joiner.onnx", "tokens.txt"};
+        for (int i = 0; i < 4; ++i)
+            writeAll(expected[i], readAll(QDir(tinyModelDir()).filePath(tiny[i])));
+        writeAll(expected[2], QByteArray()); // an empty file is no model either
+        QCOMPARE(SherpaService::missingModelFiles(config.value()), QStringList{expected[2]});
+        writeAll(expected[2], readAll(QDir(tinyModelDir()).filePath("joiner.onnx")));
+        QCOMPARE(SherpaService::missingModelFiles(config.value()), QStringList());
+        SherpaAsrIsolateOptions options;
+        options.program = workerProgram();
+        SherpaAsrIsolate asr(nullptr, options);
+        const auto started = waitFor(asr.start(config.value()));
+        QVERIFY2(started.ok(), qPrintable(started.error()));
+        QVERIFY(waitFor(asr.stop()).ok());
+    }
+
+    // Without PROGRAMDATA (every Linux user) the models go to the user's own data folder,
+    // which a normal user may create, not to a machine-wide one.
+    void modelFolderWithoutProgramDataIsTheUsersDataFolder() {
+        qunsetenv("PROGRAMDATA");
+        auto folder = Tool::_getModelTargetDirectory();
+        const QString expected =
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/asr_models";
+        QCOMPARE(waitFor(folder).value(), expected);
+        QVERIFY(expected.startsWith(folders_->path() + "/"));
+        QVERIFY(QFileInfo(expected).isDir());
     }
 
     void summaryKeepsItsKeyOrder() {

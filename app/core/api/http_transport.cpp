@@ -195,9 +195,17 @@ void HttpTransport::finish(QNetworkReply *reply, HttpRequestSpec spec, int hops,
             failure(spec, HttpErrorKind::receiveTimeout, HttpText::receiveTimeout()));
     if (flags.cancelled)
         return future.complete(failure(spec, HttpErrorKind::cancel, HttpText::cancelled()));
-    if (flags.certificateFailed || reply->error() == QNetworkReply::SslHandshakeFailedError)
+    if (flags.certificateFailed)
         return future.complete(
             failure(spec, HttpErrorKind::badCertificate, HttpText::badCertificate()));
+    if (reply->error() == QNetworkReply::SslHandshakeFailedError) {
+        // No certificate was even offered: most often the address answers in plain HTTP.
+        LogUtils::e(QStringLiteral("[HTTP] TLS 握手失败 %1:%2 %3")
+                        .arg(spec.url.host())
+                        .arg(spec.url.port(443))
+                        .arg(reply->errorString()));
+        return future.complete(failure(spec, HttpErrorKind::unknown, HttpText::notTls()));
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         const QNetworkReply::NetworkError error = reply->error();

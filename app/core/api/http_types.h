@@ -89,4 +89,8 @@ inline QString badCertificate() {
 inline QString insecureAddress() {
     return QStringLiteral("拒绝非 HTTPS 地址");
 }
+// The TLS handshake failed before any certificate was seen (a plain-HTTP server, for one).
+inline QString notTls() {
+    return QStringLiteral("TLS 握手失败，服务地址不是 HTTPS 服务");
+}
 } // namespace HttpText

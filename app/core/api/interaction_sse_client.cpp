@@ -109,7 +109,6 @@ private:
         }
         for (const QString &line : reader_.finish())
             parser_.takeLine(line);
-        parser_.endOfStream();
         finish(true);
     }
 

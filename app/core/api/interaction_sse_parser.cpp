@@ -32,34 +32,19 @@ bool InteractionSseParser::takeLine(const QString &rawLine) {
     if (done_)
         return true;
     const QString line = rawLine.trimmed();
-    if (line.isEmpty()) {
-        dispatch();
-    } else if (line.startsWith(QLatin1Char(':'))) {
-        // a comment keeps the connection alive
-    } else if (line.startsWith(kEventPrefix)) {
-        dispatch();
+    if (line.isEmpty() || line.startsWith(QLatin1Char(':')))
+        return false; // a blank line or a comment (which keeps the connection alive)
+    if (line.startsWith(kEventPrefix)) {
         event_ = line.mid(kEventPrefix.size()).trimmed();
-    } else if (line.startsWith(kDataPrefix)) {
-        data_.append(line.mid(kDataPrefix.size()).trimmed());
+    } else if (line.startsWith(kDataPrefix) && event_) {
+        const QString event = *std::exchange(event_, std::nullopt);
+        dispatch(event, line.mid(kDataPrefix.size()).trimmed());
     }
     return done_;
 }
 
-bool InteractionSseParser::endOfStream() {
-    dispatch();
-    return done_;
-}
-
-void InteractionSseParser::dispatch() {
-    if (done_ || data_.isEmpty())
-        return;
-    const QString event = event_;
-    const QByteArray data = data_.join(QLatin1Char('\n')).toUtf8();
-    event_.clear();
-    data_.clear();
-    if (event.isEmpty())
-        return;
-    const Result<QJsonObject> object = parseJsonObject(data);
+void InteractionSseParser::dispatch(const QString &event, const QString &data) {
+    const Result<QJsonObject> object = parseJsonObject(data.toUtf8());
     if (!object.ok()) {
         LogUtils::e(QStringLiteral("SSE 解析错误: ") + object.error());
         return;

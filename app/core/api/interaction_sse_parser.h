@@ -3,9 +3,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // The four callbacks of an interaction stream, called on the UI thread in the order of the
 // events, and only while their context object lives.
@@ -22,24 +22,23 @@ struct InteractionSseCallbacks {
     void start(const QString &text) const;
 };
 
-// Reads the complete lines of an interaction stream. An event is its "event:" line and one or
-// more "data:" lines (joined with line breaks); it is acted on at the blank line that ends it,
-// when the next "event:" line begins, or at the end of the stream. Data without an event name
-// is dropped; undecodable data is logged and skipped.
+// Reads the complete lines of an interaction stream. An "event:" line names the next data line;
+// each "data:" line is one event and uses the name up (a second data line needs its own event
+// line; without a name it is skipped). The name stays valid across network chunks. The data of
+// one event is that one line, which the line reader bounds. Undecodable data is logged and
+// skipped.
 class InteractionSseParser {
 public:
     explicit InteractionSseParser(InteractionSseCallbacks callbacks);
 
     // True once the "done" event has been read; later lines are not looked at.
     bool takeLine(const QString &line);
-    bool endOfStream();
     bool isDone() const { return done_; }
 
 private:
-    void dispatch();
+    void dispatch(const QString &event, const QString &data);
 
     InteractionSseCallbacks callbacks_;
-    QString event_;
-    QStringList data_;
+    std::optional<QString> event_;
     bool done_ = false;
 };

@@ -82,6 +82,6 @@ LoadingHandle Loading::show(const QString &title, ProgressValue *compressProgres
     return LoadingHandle(box);
 }
 
-void Loading::hide() {
-    ToastLayer::instance().dismissAll();
+void Loading::hide(const LoadingHandle &handle) {
+    handle.close();
 }

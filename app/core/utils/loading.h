@@ -6,7 +6,8 @@
 
 class ProgressValue;
 
-// A shown busy box; closing it leaves other toasts alone. Empty when there was no window.
+// A shown busy box; closing it leaves every other toast and box alone. Empty when there was no
+// window.
 class LoadingHandle {
 public:
     LoadingHandle() = default;
@@ -29,6 +30,6 @@ public:
 
     static LoadingHandle show(const QString &title = QStringLiteral("进度"),
                               ProgressValue *compressProgress = nullptr);
-    // Dismisses every toast and overlay of the toast layer, this one included.
-    static void hide();
+    // Closes this busy box only: an error toast shown while it was up stays on screen.
+    static void hide(const LoadingHandle &handle);
 };

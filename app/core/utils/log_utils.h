@@ -3,7 +3,8 @@
 #include <QString>
 
 // The leveled front of the log. Every entry goes to the daily file as "<L>: <message>";
-// development builds also echo it to the console. Never log tokens, signed URLs or keys.
+// development builds also echo it to the console. A message longer than a few kilobytes is cut
+// (and marked so). Never log tokens, signed URLs or keys.
 class LogUtils {
 public:
     static void d(const QString &message);

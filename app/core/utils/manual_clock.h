@@ -16,6 +16,9 @@ public:
     void setNow(const QDateTime &now);
     // Moves time forward by ms, firing every timer that falls due on the way.
     void advance(qint64 ms);
+    // Moves time forward by ms without firing anything, as while the event loop is blocked:
+    // what fell due fires late, at the next advance, in deadline order.
+    void stall(qint64 ms) { elapsedMs_ += ms; }
     int pendingTimers() const { return int(entries_.size()); }
 
 protected:

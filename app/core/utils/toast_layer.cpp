@@ -2,34 +2,15 @@
 
 #include "core/utils/clock.h"
 #include "core/utils/log_utils.h"
+#include "core/utils/opacity_fade.h"
+#include "core/utils/text_clip.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 
 namespace {
-
-constexpr int fadeSteps = 10;
-
-// Fades a widget's opacity from `from` to `to` over the layer's fade time, then runs `done`.
-void fade(QWidget *widget, qreal from, qreal to, std::function<void()> done = {}) {
-    auto *effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(from);
-    widget->setGraphicsEffect(effect);
-    auto *timer = new ClockTimer(widget);
-    auto step = std::make_shared<int>(0);
-    QObject::connect(timer, &ClockTimer::timeout, widget, [=] {
-        ++*step;
-        effect->setOpacity(from + (to - from) * *step / fadeSteps);
-        if (*step < fadeSteps)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (done)
-            done();
-    });
-    timer->start(ToastLayer::fadeMs / fadeSteps);
+OpacityFade *fadeOf(QWidget *widget) {
+    return widget->findChild<OpacityFade *>(QString(), Qt::FindDirectChildrenOnly);
 }
-
 } // namespace
 
 ToastLayer &ToastLayer::instance() {
@@ -48,7 +29,8 @@ void ToastLayer::setHost(QWidget *window) {
         host_->installEventFilter(this);
 }
 
-void ToastLayer::showText(const QString &text) {
+void ToastLayer::showText(const QString &fullText) {
+    const QString text = TextClip::forToast(fullText);
     LogUtils::i(QStringLiteral("toast: ") + text);
     Q_EMIT toastShown(text);
     if (!host_)
@@ -67,7 +49,7 @@ void ToastLayer::showText(const QString &text) {
     place(label);
     label->show();
     label->raise();
-    fade(label, 0, 1);
+    (new OpacityFade(label, 0))->fadeTo(1, fadeMs);
     Clock::singleShot(textDurationMs, label, [this, label] {
         if (text_ == label)
             fadeOutText();
@@ -76,7 +58,7 @@ void ToastLayer::showText(const QString &text) {
 
 void ToastLayer::fadeOutText() {
     QLabel *label = text_;
-    fade(label, 1, 0, [label] { label->deleteLater(); });
+    fadeOf(label)->fadeTo(0, fadeMs, [label] { label->deleteLater(); });
 }
 
 void ToastLayer::dismissAll() {

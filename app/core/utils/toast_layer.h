@@ -18,7 +18,8 @@ public:
     void setHost(QWidget *window);
     QWidget *host() const { return host_; }
 
-    // A short toast in the middle of the window; server texts are shown as plain text.
+    // A short toast in the middle of the window; server texts are shown as plain text, and a
+    // text of more than a few hundred characters is cut (marked with "…").
     void showText(const QString &text);
     // Dismisses every toast and overlay, the busy box included.
     void dismissAll();

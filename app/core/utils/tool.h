@@ -17,7 +17,7 @@ struct CustomDialogRequest {
 };
 
 // Small shared helpers: the one confirmation dialog, text clean-up and splitting, duration
-// texts, and the installation of asset files (speech models) into a machine-wide folder.
+// texts, and the installation of asset files (speech models) into the model folder.
 class Tool {
 public:
     // True only after the confirm button; cancel, a click outside or Escape give false.
@@ -29,8 +29,11 @@ public:
     static QString constructTime(double seconds);
 
     // Copies an asset into the model folder when missing or of another size; yields its path.
+    // An asset the build does not ship yields its path in the model folder as it is, present
+    // or not.
     static Future<QString> copyAssetFile(const QString &assetPath);
-    // The model folder "<PROGRAMDATA>/norva_desk/asr_models", created when missing, or the
-    // user's documents folder when it cannot be made.
+    // The model folder, created when missing: "<PROGRAMDATA>/norva_desk/asr_models"
+    // ("C:\ProgramData" without PROGRAMDATA on Windows, the user's application data folder +
+    // "/asr_models" without it elsewhere), or the user's documents folder when it cannot be made.
     static Future<QString> _getModelTargetDirectory();
 };

@@ -268,6 +268,7 @@ void LoginPage::render() {
     steps_->setCurrentIndex(step);
     if (vm_->captchaImage())
         captchaBox_->setPicture(*vm_->captchaImage());
+    captchaBox_->setLoading(vm_->captchaLoading());
     agreement_->setChecked(vm_->agreed());
     nextButton_->setText(vm_->sendingSms() ? QStringLiteral("发送中...")
                                            : QStringLiteral("下一步"));

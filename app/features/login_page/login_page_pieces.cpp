@@ -10,6 +10,7 @@
 
 namespace {
 const QColor kAccent(0x24, 0x93, 0x93);
+const QColor kStopped(0xB1, 0xB1, 0xB1);
 constexpr int kBoxWidth = 128;
 constexpr int kBoxHeight = 46;
 constexpr int kBoxRadius = 8;
@@ -52,7 +53,7 @@ CaptchaBox::CaptchaBox(QWidget *parent)
         angle_ = (angle_ + 30) % 360;
         update();
     });
-    spin_->start();
+    updateSpinner();
 }
 
 void CaptchaBox::setPicture(const QByteArray &bytes) {
@@ -65,7 +66,26 @@ void CaptchaBox::setPicture(const QByteArray &bytes) {
         return;
     }
     picture_ = picture;
-    spin_->stop();
+    updateSpinner();
+}
+
+void CaptchaBox::setLoading(bool loading) {
+    if (loading == loading_)
+        return;
+    loading_ = loading;
+    updateSpinner();
+}
+
+bool CaptchaBox::isSpinning() const {
+    return spin_->isActive();
+}
+
+void CaptchaBox::updateSpinner() {
+    const bool spin = loading_ && picture_.isNull();
+    if (spin && !spin_->isActive())
+        spin_->start();
+    else if (!spin)
+        spin_->stop();
     update();
 }
 
@@ -77,7 +97,7 @@ void CaptchaBox::paintEvent(QPaintEvent *) {
     clip.addRoundedRect(box, kBoxRadius, kBoxRadius);
     if (picture_.isNull()) {
         const QRectF ring(width() / 2.0 - 9, height() / 2.0 - 9, 18, 18);
-        painter.setPen(QPen(kAccent, 2));
+        painter.setPen(QPen(spin_->isActive() ? kAccent : kStopped, 2));
         painter.drawArc(ring, -angle_ * 16, 270 * 16);
     } else {
         painter.setClipPath(clip);

@@ -37,14 +37,17 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 };
 
-// The captcha picture in a 128 x 46 box with a pale accent border: a small spinner until the
-// first picture arrives.
+// The captcha picture in a 128 x 46 box with a pale accent border: a small spinner while the
+// first picture loads. When no picture could be had, the spinner stands still in grey until
+// the next load (the refresh button) starts it again.
 class CaptchaBox : public QWidget {
     Q_OBJECT
 public:
     explicit CaptchaBox(QWidget *parent = nullptr);
     void setPicture(const QByteArray &bytes);
+    void setLoading(bool loading);
     bool hasPicture() const { return !picture_.isNull(); }
+    bool isSpinning() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -52,6 +55,9 @@ protected:
 private:
     QByteArray source_;
     QPixmap picture_;
+    void updateSpinner();
+
     ClockTimer *spin_;
     int angle_ = 0;
+    bool loading_ = true;
 };

@@ -14,9 +14,9 @@ namespace {
 // The HTTP layer toasts the service's refusals itself but leaves failures to reach the service
 // at all (no network, time-outs, an untrusted certificate) to its callers: those are told here.
 void tellTransportFailure(const QString &error) {
-    static const QStringList unreported = {QStringLiteral("网络连接失败"),
-                                           QStringLiteral("网络超时"), HttpText::receiveTimeout(),
-                                           HttpText::sendTimeout(), HttpText::badCertificate()};
+    static const QStringList unreported = {
+        QStringLiteral("网络连接失败"), QStringLiteral("网络超时"), HttpText::receiveTimeout(),
+        HttpText::sendTimeout(),        HttpText::badCertificate(), HttpText::notTls()};
     if (unreported.contains(error))
         ToastLayer::instance().showText(error);
 }
@@ -52,7 +52,10 @@ Future<Unit> LoginPageVm::refreshImageCaptcha() {
 
 Future<Unit> LoginPageVm::_getCaptcha() {
     Future<Unit> done;
+    ++captchaRequests_;
+    Q_EMIT changed();
     Api::apiCaptcha().then(this, [this, done](const Result<HttpResponse> &reply) {
+        --captchaRequests_;
         if (!reply.ok()) {
             // The HTTP layer has told the user; the old picture and key stay.
             LogUtils::e(QStringLiteral("获取图形验证码失败 ") + reply.error());

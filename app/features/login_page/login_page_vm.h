@@ -32,6 +32,8 @@ public:
 
     const std::optional<QByteArray> &captchaImage() const { return captchaImage_; }
     const std::optional<QString> &captchaKey() const { return captchaKey_; }
+    // True while a captcha picture is being fetched; the box spins only then.
+    bool captchaLoading() const { return captchaRequests_ > 0; }
     QString dialCode() const { return QStringLiteral("86"); }
     bool agreed() const { return agreed_; }
     LoginStep step() const { return step_; }
@@ -69,6 +71,7 @@ private:
     TextController *sms_;
     std::optional<QByteArray> captchaImage_;
     std::optional<QString> captchaKey_;
+    int captchaRequests_ = 0;
     bool agreed_ = true;
     LoginStep step_ = LoginStep::phoneAndCaptcha;
     bool sendingSms_ = false;

@@ -135,6 +135,11 @@ void DictationServer::closeAll(int code) {
         socket->close(QWebSocketProtocol::CloseCode(code), QStringLiteral("closed by the service"));
 }
 
+void DictationServer::dropAll() {
+    for (QWebSocket *socket : std::as_const(sockets_))
+        socket->abort();
+}
+
 QByteArray DictationServer::resultFrame(const QString &word, int status) {
     const QJsonObject cw{{"sc", 0}, {"w", word}};
     const QJsonObject ws{{"bg", 0}, {"cw", QJsonArray{cw}}};

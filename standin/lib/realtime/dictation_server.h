@@ -42,6 +42,8 @@ public:
     void setScript(const QList<QByteArray> &frames) { script_ = QQueue<QByteArray>(frames); }
     // Closes every connection from the service's side with this code.
     void closeAll(int code);
+    // Drops every connection without a closing handshake, as a broken network does.
+    void dropAll();
 
     static QByteArray resultFrame(const QString &word, int status);
     static QByteArray errorFrame(int code, const QString &message);

@@ -30,6 +30,17 @@ class UserInfoProvider;
 struct ModelCommandRemote;
 struct SherpaAsrEvent;
 
+// Why local speech following is not running although it was asked to: it could not start, or
+// it stopped on its own. The user has been told in a toast.
+enum class SpeechFailure {
+    none,                  // running, starting, stopped on request, or never started
+    modelMissing,          // the recogniser's model files are not in the model folder
+    recogniserStartFailed, // the recogniser worker did not start in three attempts
+    microphoneUnavailable, // the microphone could not be opened
+    recogniserLost,        // the recogniser worker ended after it was ready
+    microphoneLost,        // the microphone stream ended or failed (device unplugged)
+};
+
 struct BoardViewModelFlags {
     bool isOfficial = false;   // the script is an official speech template
     bool isYuleRemote = false; // the controller role: the console drives a phone
@@ -138,6 +149,8 @@ public:
     bool isYuleTicking() const { return _yuleTicking; }
     bool isClosed() const { return closed_; }
     bool isListening() const { return _micStream != nullptr; }
+    // Cleared by each start of speech following.
+    SpeechFailure speechFailure() const { return speechFailure_; }
     BoardScrollController &yuleScrollController() { return yuleScrollController_; }
     BoardViewKey &boardKey() { return boardKey_; }
 
@@ -156,6 +169,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Speech following could not start or stopped on its own; the toast has been shown. When
+    // it had been running, it is being stopped (microphone, worker) and changed() follows.
+    void speechFollowingFailed(SpeechFailure failure);
 
 private:
     Future<bool> _publicInitViewModel();
@@ -178,7 +194,11 @@ private:
 
     void startAttempt(const QJsonObject &config, const QString &summary, int attempt, int session);
     void attachWorker(SherpaAsrIsolate *asr, int session);
+    void attachMicrophone(RecordStream *stream);
     void finishOpen(int session, bool running);
+    void reportFailure(SpeechFailure failure, const QString &message);
+    void stopAfterFailure(int session, SpeechFailure failure, const QString &logLine,
+                          const QString &message);
     void routeAudio(const QByteArray &chunk);
     void sendDictationAudio(const QByteArray &chunk);
     void onAsrEvent(const SherpaAsrEvent &event);
@@ -224,10 +244,11 @@ private:
     BoardViewKey boardKey_;
     bool isVoiceSearching_ = false;
     QPointer<RecordStream> _micStream;
-    QMetaObject::Connection _micSubscription;
+    QList<QMetaObject::Connection> _micSubscription;
     QPointer<SherpaAsrIsolate> _asr;
     QList<QMetaObject::Connection> _asrSubscription;
     bool _aiClosed = false;
+    SpeechFailure speechFailure_ = SpeechFailure::none;
     int aiSession_ = 0; // each start and stop of speech following begins a new one
     std::optional<Future<bool>> pendingOpen_;
     Future<Unit> aiStopped_ = Future<Unit>::ready(Unit{});

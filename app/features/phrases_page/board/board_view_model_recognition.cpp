@@ -11,6 +11,9 @@
 #include "services/sherpa_asr_isolate.h"
 #include "services/sherpa_service.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 constexpr int kRetryStepMs = 250;
@@ -21,6 +24,7 @@ Future<bool> BoardViewModel::initRecordSound() {
     if (closed_)
         return Future<bool>::ready(false);
     _aiClosed = false;
+    speechFailure_ = SpeechFailure::none;
     const int session = ++aiSession_;
     if (pendingOpen_)
         pendingOpen_->complete(false);
@@ -35,6 +39,17 @@ Future<bool> BoardViewModel::initRecordSound() {
                 const Future<bool> open = *pendingOpen_;
                 pendingOpen_.reset();
                 open.complete(Result<bool>::failure(config.error()));
+                return;
+            }
+            const QStringList missing = SherpaService::missingModelFiles(config.value());
+            if (!missing.isEmpty()) {
+                LogUtils::e(QStringLiteral("[ASR init] 模型文件缺失: %1")
+                                .arg(missing.join(QStringLiteral(", "))));
+                const QString folder =
+                    QDir::toNativeSeparators(QFileInfo(missing.first()).absolutePath());
+                reportFailure(SpeechFailure::modelMissing,
+                              QStringLiteral("未找到语音识别模型文件，请将模型放到：") + folder);
+                finishOpen(session, false);
                 return;
             }
             const QString summary = _summarizeAsrConfig(config.value());
@@ -52,6 +67,23 @@ void BoardViewModel::finishOpen(int session, bool running) {
     const Future<bool> open = *pendingOpen_;
     pendingOpen_.reset();
     open.complete(running);
+}
+
+void BoardViewModel::reportFailure(SpeechFailure failure, const QString &message) {
+    speechFailure_ = failure;
+    ToastLayer::instance().showText(message);
+    emit speechFollowingFailed(failure);
+}
+
+// A failure of something that was running: the first one of a session is told, and takes the
+// rest down with it; whatever else fails on the way belongs to the stopped session.
+void BoardViewModel::stopAfterFailure(int session, SpeechFailure failure, const QString &logLine,
+                                      const QString &message) {
+    if (closed_ || _aiClosed || session != aiSession_)
+        return;
+    LogUtils::e(logLine);
+    reportFailure(failure, message);
+    closeAI();
 }
 
 void BoardViewModel::startAttempt(const QJsonObject &config, const QString &summary, int attempt,
@@ -94,7 +126,8 @@ void BoardViewModel::startAttempt(const QJsonObject &config, const QString &summ
             LogUtils::e(
                 QStringLiteral("[ASR init] final failed; error=%1; stack=%2; config=%3")
                     .arg(started.error(), QStringLiteral("BoardViewModel::startAttempt"), summary));
-            ToastLayer::instance().showText(QStringLiteral("语音识别初始化失败，请重试"));
+            reportFailure(SpeechFailure::recogniserStartFailed,
+                          QStringLiteral("语音识别初始化失败，请重试"));
             finishOpen(session, false);
         });
     });
@@ -107,6 +140,12 @@ void BoardViewModel::attachWorker(SherpaAsrIsolate *asr, int session) {
                 [](const QString &error) {
                     LogUtils::e(QStringLiteral("Sherpa ASR isolate 识别异常: %1 %2")
                                     .arg(error, QStringLiteral("asrError")));
+                }),
+        connect(asr, &SherpaAsrIsolate::workerLost, this,
+                [this, session](const QString &error) {
+                    stopAfterFailure(session, SpeechFailure::recogniserLost,
+                                     QStringLiteral("[ASR] 识别进程意外结束，停止跟读: ") + error,
+                                     QStringLiteral("语音识别意外中断，跟读已停止，请重新打开"));
                 }),
     };
     LogUtils::i(QStringLiteral("[ASR init] event subscription attached"));
@@ -123,15 +162,29 @@ void BoardViewModel::attachWorker(SherpaAsrIsolate *asr, int session) {
             return;
         }
         if (!opened) {
-            ToastLayer::instance().showText(QStringLiteral("无法打开麦克风"));
+            reportFailure(SpeechFailure::microphoneUnavailable, QStringLiteral("无法打开麦克风"));
             closeAI();
             return;
         }
-        _micStream = opened;
-        _micSubscription = connect(opened, &RecordStream::data, this, &BoardViewModel::routeAudio);
+        attachMicrophone(opened);
         LogUtils::i(QStringLiteral("[ASR init] recorder stream attached"));
         finishOpen(session, true);
     });
+}
+
+void BoardViewModel::attachMicrophone(RecordStream *stream) {
+    const int session = aiSession_;
+    _micStream = stream;
+    // A stream ends without an error only when the program stops the capture itself.
+    _micSubscription = {
+        connect(stream, &RecordStream::data, this, &BoardViewModel::routeAudio),
+        connect(stream, &RecordStream::error, this,
+                [this, session](const QString &error) {
+                    stopAfterFailure(session, SpeechFailure::microphoneLost,
+                                     QStringLiteral("[ASR] 麦克风录音中断，停止跟读: ") + error,
+                                     QStringLiteral("麦克风已断开，跟读已停止"));
+                }),
+    };
 }
 
 void BoardViewModel::onAsrEvent(const SherpaAsrEvent &event) {
@@ -156,7 +209,9 @@ Future<Unit> BoardViewModel::closeAI() {
         pendingOpen_.reset();
         open.complete(false);
     }
-    disconnect(_micSubscription);
+    for (const QMetaObject::Connection &connection : std::as_const(_micSubscription))
+        disconnect(connection);
+    _micSubscription.clear();
     _micStream = nullptr;
     for (const QMetaObject::Connection &connection : std::as_const(_asrSubscription))
         disconnect(connection);

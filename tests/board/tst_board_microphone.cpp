@@ -1,0 +1,85 @@
+#include "board_rig.h"
+#include "tiny_model_assets.h"
+
+#include "core/utils/clock.h"
+#include "core/utils/toast_layer.h"
+#include "services/qt_audio_recorder.h"
+#include "services/record_service.h"
+#include "services/sherpa_asr_event.h"
+#include "services/sherpa_asr_isolate.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QString tokenScript() {
+    return QStringLiteral("今天我们来聊直播的技巧，首先要准备好稿子，然后练习语速和停顿，"
+                          "最后记得观众互动。\n")
+        .repeated(60);
+}
+
+} // namespace
+
+// Speech following on the platform's microphone: a private PulseAudio server's tone source is
+// recorded by the real recorder and heard by the real worker on the tiny model, until the source
+// goes away in the middle of it, as an unplugged device does.
+class TestBoardMicrophone : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY2(pulse_.start(), "pulseaudio did not start");
+        SherpaAsrIsolate::setWorkerProgram(SpeechTest::workerProgram());
+        RecordService::instance().setRecorderFactory([] { return new QtAudioRecorder; });
+    }
+
+    void unpluggedMicrophoneStopsFollowing() {
+        TinyModelAssets assets;
+        QVERIFY(assets.ok());
+        BoardRigOptions options = speechBoard();
+        options.sharedClock = &clock_.clock();
+        BoardRig rig(options);
+        rig.vm().setAIMode();
+        rig.show(tokenScript());
+        QCOMPARE(waitFor(rig.vm().openAI()).value(), true);
+        // The tone is heard: the worker recognises it (it runs round the model's tokens, so the
+        // texts soon run ahead of anything the matcher follows).
+        SherpaAsrIsolate *worker = rig.vm().findChild<SherpaAsrIsolate *>();
+        QSignalSpy heard(worker, &SherpaAsrIsolate::asrEvent);
+        QVERIFY(heard.wait(20000));
+        QVERIFY(rig.vm().isListening());
+        const qint64 pid = worker->workerProcessId();
+
+        QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
+        QSignalSpy failures(&rig.vm(), &BoardViewModel::speechFollowingFailed);
+        QCOMPARE(pulse_.pactl({"unload-module", "module-sine-source"}), 0);
+        // The recorder looks at the device list every second of the program's clock.
+        for (QDeadlineTimer deadline(15000); failures.isEmpty() && !deadline.hasExpired();) {
+            rig.advance(100);
+            QTest::qWait(10);
+        }
+        QCOMPARE(failures.count(), 1);
+        QCOMPARE(rig.vm().speechFailure(), SpeechFailure::microphoneLost);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(RecordService::instance().currentRecorder() == nullptr, 5000);
+        QVERIFY(RecordService::instance().currentStream() == nullptr);
+        QVERIFY(!rig.vm().isListening());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.vm().findChild<SherpaAsrIsolate *>(), 5000);
+        QList<ClockTimer *> timers = rig.vm().findChildren<ClockTimer *>();
+        timers += RecordService::instance().findChildren<ClockTimer *>();
+        for (ClockTimer *timer : timers)
+            QVERIFY(!timer->isActive());
+        rig.advance(3000);
+        QCOMPARE(toasts.count(), 1);
+        QCOMPARE(toasts.at(0).at(0).toString(), QStringLiteral("麦克风已断开，跟读已停止"));
+    }
+
+private:
+    SpeechTest::PulseServer pulse_;
+    ManualClockScope clock_;
+};
+
+QTEST_MAIN(TestBoardMicrophone)
+#include "tst_board_microphone.moc"

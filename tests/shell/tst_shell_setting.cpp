@@ -1,0 +1,293 @@
+// The settings dialog with a real microphone: a private PulseAudio server offers a tone source
+// and a silent one. The level meter follows the captured samples, the capture stops when the
+// basic tab is left and when the dialog closes (whichever way), the device choice is stored;
+// the host's gender goes to the stand-in service; the shortcut switches are stored.
+#include "standin_fixture.h"
+
+#include "core/utils/overlay_dialog.h"
+#include "core/utils/shell_shortcut_prefs.h"
+#include "core/utils/system_ability.h"
+#include "core/utils/toast_layer.h"
+#include "features/shell/shell_setting.h"
+#include "features/shell/shell_setting_pieces.h"
+#include "features/shell/shell_setting_vm.h"
+#include "features/shell/shell_shortcut_table.h"
+#include "provider/provider_scope.h"
+#include "provider/user_info_provider.h"
+#include "services/qt_audio_recorder.h"
+#include "services/record_service.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace {
+// A private PulseAudio server: the source "tone" plays 440 Hz, "hush" is silent.
+class PulseServer {
+public:
+    bool start() {
+        const QString socket = dir_.filePath("native");
+        QFile script(dir_.filePath("default.pa"));
+        if (!script.open(QIODevice::WriteOnly))
+            return false;
+        script.write(QStringLiteral("load-module module-native-protocol-unix auth-anonymous=1 "
+                                    "socket=%1\n"
+                                    "load-module module-sine-source source_name=tone rate=16000 "
+                                    "frequency=440\n"
+                                    "load-module module-null-source source_name=hush\n"
+                                    "set-default-source tone\n")
+                         .arg(socket)
+                         .toUtf8());
+        script.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", dir_.path());
+        env.insert("XDG_CONFIG_HOME", dir_.filePath("config"));
+        env.insert("PULSE_RUNTIME_PATH", dir_.filePath("run"));
+        env.insert("PULSE_STATE_PATH", dir_.filePath("state"));
+        server_.setProcessEnvironment(env);
+        server_.start("pulseaudio", {"-n", "-F", script.fileName(), "--daemonize=no",
+                                     "--exit-idle-time=-1", "--disable-shm=yes"});
+        if (!server_.waitForStarted())
+            return false;
+        qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
+        return QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000);
+    }
+    // The captures open on the server right now.
+    int captures() const {
+        QProcess pactl;
+        pactl.start("pactl", {"list", "short", "source-outputs"});
+        pactl.waitForFinished(5000);
+        const QByteArray lines = pactl.readAllStandardOutput().trimmed();
+        return lines.isEmpty() ? 0 : int(lines.count('\n')) + 1;
+    }
+    ~PulseServer() {
+        server_.kill();
+        server_.waitForFinished(5000);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess server_;
+};
+
+double highest(const QList<double> &levels) {
+    return *std::max_element(levels.begin(), levels.end());
+}
+
+OverlayDialog *openDialog() {
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *dialog = qobject_cast<OverlayDialog *>(widget); dialog && dialog->isOpen())
+            return dialog;
+    return nullptr;
+}
+} // namespace
+
+class TestShellSetting : public QObject {
+    Q_OBJECT
+private:
+    PulseServer pulse_;
+    std::unique_ptr<StandinFixture> standin_;
+    std::unique_ptr<QWidget> window_;
+    Future<Unit> closed_;
+
+    ShellSetting *open() {
+        closed_ = openSettingsDialog(window_.get());
+        OverlayDialog *dialog = openDialog();
+        return dialog ? qobject_cast<ShellSetting *>(dialog->card()) : nullptr;
+    }
+    UserInfoProvider &users() { return ProviderScope::lookup<UserInfoProvider>(window_.get()); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY2(pulse_.start(), "pulseaudio did not start");
+        RecordService::instance().setRecorderFactory([] { return new QtAudioRecorder; });
+    }
+    void init() {
+        standin_ = std::make_unique<StandinFixture>();
+        QVERIFY2(standin_->started(), qPrintable(standin_->error()));
+        window_ = std::make_unique<QWidget>();
+        window_->resize(1200, 800);
+        ToastLayer::instance().setHost(window_.get());
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void cleanup() {
+        if (OverlayDialog *dialog = openDialog())
+            dialog->reject();
+        QTRY_COMPARE(pulse_.captures(), 0);
+        ToastLayer::instance().dismissAll();
+        ToastLayer::instance().setHost(nullptr);
+        window_.reset();
+        drainEvents();
+        ShellShortcutPrefs::reload();
+        standin_.reset();
+    }
+
+    // The saved device is previewed: the tone lifts the bars; every way of closing the dialog
+    // ends the capture.
+    void meterFollowsTheToneAndClosingStopsIt_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close-button") << "button";
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("outside-click") << "outside";
+    }
+    void meterFollowsTheToneAndClosingStopsIt() {
+        QFETCH(QString, how);
+        QVERIFY(waitFor(SystemAbility::saveLocalStorage(ShellSettingVm::inputDeviceKey,
+                                                        QStringLiteral("tone")))
+                    .ok());
+        ShellSetting *setting = open();
+        QVERIFY(setting);
+        ShellSettingVm *vm = setting->vm();
+        QTRY_VERIFY(vm->previewRunning());
+        QCOMPARE(vm->selectedDevice()->id, QStringLiteral("tone"));
+        QCOMPARE(vm->pickerLabel(), vm->selectedDevice()->label);
+        QTRY_VERIFY_WITH_TIMEOUT(highest(setting->levelBars()->levels()) > 0.3, 10000);
+        QVERIFY(setting->levelBars()->isVisible());
+        QCOMPARE(pulse_.captures(), 1);
+
+        if (how == "button") {
+            QTest::mouseClick(setting->findChild<QAbstractButton *>("shellSettingClose"),
+                              Qt::LeftButton);
+        } else if (how == "escape") {
+            QTest::keyClick(openDialog(), Qt::Key_Escape);
+        } else {
+            OverlayDialog *dialog = openDialog();
+            QTest::mousePress(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseRelease(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        QVERIFY(waitFor(closed_).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(pulse_.captures(), 0, 5000);
+    }
+
+    // Leaving the basic tab ends the capture and resets the bars; the first return reads the
+    // devices again, and a later one only restarts the preview.
+    void previewRunsOnlyOnTheBasicTab() {
+        ShellSetting *setting = open();
+        ShellSettingVm *vm = setting->vm();
+        QTRY_VERIFY(vm->previewRunning());
+        vm->selectTab(ShellSettingVm::shortcutTab);
+        QVERIFY(!vm->previewRunning());
+        QCOMPARE(vm->levels(), QList<double>(28, 0.08));
+        QTRY_COMPARE(pulse_.captures(), 0);
+        vm->selectTab(ShellSettingVm::basicTab);
+        QVERIFY(vm->loadingDevices() || vm->previewRunning()); // the devices are read again
+        QTRY_VERIFY(vm->previewRunning());
+        QTRY_COMPARE(pulse_.captures(), 1);
+        vm->selectTab(ShellSettingVm::aboutTab);
+        QTRY_COMPARE(pulse_.captures(), 0);
+        vm->selectTab(ShellSettingVm::basicTab);
+        QVERIFY(vm->previewRunning());
+        QTRY_COMPARE(pulse_.captures(), 1);
+    }
+
+    // A stored device that is gone: the first listed device is previewed, the stored id stays.
+    // Choosing the system default forgets the stored id and previews the default input, which
+    // plays the tone.
+    void staleDeviceAndSystemDefault() {
+        QVERIFY(waitFor(SystemAbility::saveLocalStorage(ShellSettingVm::inputDeviceKey,
+                                                        QStringLiteral("unplugged")))
+                    .ok());
+        ShellSetting *setting = open();
+        ShellSettingVm *vm = setting->vm();
+        QTRY_VERIFY(vm->previewRunning());
+        QVERIFY(!vm->devices().isEmpty());
+        QCOMPARE(vm->selectedDevice()->id, vm->devices().first().id);
+        QCOMPARE(SystemAbility::getLocalStorage<QString>(ShellSettingVm::inputDeviceKey),
+                 std::optional<QString>(QStringLiteral("unplugged")));
+
+        const auto hush = std::find_if(vm->devices().begin(), vm->devices().end(),
+                                       [](const AudioInputDevice &d) { return d.id == "hush"; });
+        QVERIFY(hush != vm->devices().end());
+        vm->chooseDevice(*hush);
+        QCOMPARE(SystemAbility::getLocalStorage<QString>(ShellSettingVm::inputDeviceKey),
+                 std::optional<QString>(QStringLiteral("hush")));
+        QTRY_VERIFY_WITH_TIMEOUT(vm->recorder() && vm->previewRunning(), 5000);
+        // Silence settles the bars at a tenth.
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(highest(vm->levels()) - 0.1) < 0.005, 10000);
+
+        vm->chooseDevice(std::nullopt);
+        QCOMPARE(SystemAbility::getLocalStorage<QString>(ShellSettingVm::inputDeviceKey),
+                 std::nullopt);
+        QCOMPARE(vm->pickerLabel(), QStringLiteral("系统默认麦克风"));
+        QTRY_VERIFY_WITH_TIMEOUT(highest(vm->levels()) > 0.3, 10000);
+        QCOMPARE(pulse_.captures(), 1);
+    }
+
+    void genderGoesToTheService() {
+        standin_->signInDemo();
+        QVERIFY(waitFor(users().assign()).ok());
+        ShellSetting *setting = open();
+        ShellSettingVm *vm = setting->vm();
+        QCOMPARE(vm->gender(), int(users().user()->user->gender.value_or(0)));
+        const int other = vm->gender() == 1 ? 0 : 1;
+        QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
+        QVERIFY(waitFor(vm->setGender(other)).ok());
+        QCOMPARE(vm->gender(), other);
+        QCOMPARE(toasts.last().at(0).toString(),
+                 other == 1 ? QStringLiteral("已切换为男主播") : QStringLiteral("已切换为女主播"));
+        const int sent = standin_->requestsTo("/api/passport/update").size();
+        QCOMPARE(sent, 1);
+        // The value already shown sends nothing.
+        QVERIFY(waitFor(vm->setGender(other)).ok());
+        QCOMPARE(standin_->requestsTo("/api/passport/update").size(), sent);
+
+        StandinFault down;
+        down.status = 500;
+        down.body = "{}";
+        standin_->api().injectFault("/api/passport/update", down);
+        QVERIFY(waitFor(vm->setGender(1 - other)).ok());
+        QVERIFY(toasts.last().at(0).toString().startsWith(QStringLiteral("设置失败")));
+        QCOMPARE(vm->gender(), other);
+    }
+
+    // Unticking a row stores it under "shell_shortcut_enabled" and greys the row; a damaged
+    // stored value ticks every row.
+    void shortcutSwitchesAreStored() {
+        ShellSetting *setting = open();
+        ShellShortcutTable *table = setting->shortcutTable();
+        QCOMPARE(table->rows().size(), 21);
+        ShortcutRowWidget *next = table->rows()[5];
+        QCOMPARE(next->id(), QStringLiteral("board_next"));
+        QVERIFY(next->checkBox()->isChecked());
+        setting->vm()->selectTab(ShellSettingVm::shortcutTab);
+        QTest::mouseClick(next->checkBox(), Qt::LeftButton);
+        QTRY_VERIFY(!next->checkBox()->isChecked());
+        const QString stored =
+            SystemAbility::getLocalStorage<QString>("shell_shortcut_enabled").value_or(QString());
+        QCOMPARE(QJsonDocument::fromJson(stored.toUtf8()).object(),
+                 QJsonObject({{"board_next", false}}));
+        ShellShortcutPrefs::reload();
+        QVERIFY(!ShellShortcutPrefs::isEnabled("board_next"));
+
+        QVERIFY(waitFor(SystemAbility::saveLocalStorage("shell_shortcut_enabled",
+                                                        QStringLiteral("{damaged")))
+                    .ok());
+        ShellShortcutPrefs::reload();
+        openDialog()->reject();
+        QVERIFY(waitFor(closed_).ok());
+        ShellSetting *again = open();
+        for (ShortcutRowWidget *row : again->shortcutTable()->rows())
+            QVERIFY2(row->checkBox()->isChecked(), qPrintable(row->id()));
+    }
+
+    void updateButtonRunsOneCheckAtATime() {
+        ShellSetting *setting = open();
+        ShellSettingVm *vm = setting->vm();
+        QVERIFY(vm->beginUpdateCheck());
+        QVERIFY(!vm->beginUpdateCheck());
+        auto *button = setting->findChild<QPushButton *>("shellCheckUpdate");
+        QCOMPARE(button->text(), QStringLiteral("检查中..."));
+        QVERIFY(!button->isEnabled());
+        vm->endUpdateCheck();
+        QCOMPARE(button->text(), QStringLiteral("检查更新"));
+    }
+};
+
+QTEST_MAIN(TestShellSetting)
+#include "tst_shell_setting.moc"
