@@ -1,12 +1,13 @@
 #pragma once
 
+#include "services/media/mpv_player.h"
+#include "services/media/mpv_video_output.h"
+
 #include <QPointer>
 #include <QWidget>
 
 class CoursePlayerControls;
 class CourseVideoView;
-class MpvPlayer;
-class MpvVideoOutput;
 
 // The embedded player of one video address: one libmpv player and its video output, the
 // picture scaled to fit on black, and the control bar. Playback starts as soon as the media

@@ -3,8 +3,6 @@
 #include "features/course_tutorial_page/course_icons.h"
 #include "features/course_tutorial_page/course_media_kit_player.h"
 #include "features/course_tutorial_page/course_style.h"
-#include "services/media/mpv_player.h"
-#include "services/media/mpv_video_output.h"
 
 #include <QLabel>
 #include <QStackedLayout>

@@ -22,6 +22,7 @@ QPushButton *iconTextButton(QWidget *icon, QLabel *text, const QString &style, Q
     row->addWidget(icon);
     row->addWidget(text);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    button->setMinimumWidth(row->sizeHint().width());
     return button;
 }
 } // namespace
@@ -64,6 +65,8 @@ CourseTutorialTopBar::CourseTutorialTopBar(QWidget *parent)
     refresh_->setObjectName(QStringLiteral("courseRefresh"));
     static_cast<QHBoxLayout *>(refresh_->layout())->insertWidget(1, refreshSpinner_);
     refreshSpinner_->hide();
+    // Wide enough for either text.
+    refresh_->setMinimumWidth(refresh_->layout()->sizeHint().width() + 8);
     connect(refresh_, &QPushButton::clicked, this, &CourseTutorialTopBar::refreshRequested);
     row->addWidget(refresh_, 0, Qt::AlignVCenter);
 }
