@@ -72,6 +72,9 @@ int main(int argc, char **argv) {
          QStringLiteral("Installer download: full, halfway (stops halfway) or short (100 bytes)."),
          QStringLiteral("mode"), QStringLiteral("full")},
         {QStringLiteral("bad-digest"), QStringLiteral("The version record's md5 does not match.")},
+        {QStringLiteral("reply-delay"),
+         QStringLiteral("Holds back the replies to an API path, as <path>=<ms>; may be repeated."),
+         QStringLiteral("path=ms")},
     });
     parser.process(app);
 
@@ -107,6 +110,17 @@ int main(int argc, char **argv) {
     api.setCourseShape(shape == QStringLiteral("list")    ? StandinCourseShape::list
                        : shape == QStringLiteral("other") ? StandinCourseShape::other
                                                           : StandinCourseShape::page);
+    for (const QString &delay : parser.values(QStringLiteral("reply-delay"))) {
+        const qsizetype equals = delay.lastIndexOf(QLatin1Char('='));
+        bool isNumber = false;
+        const int ms = equals > 0 ? delay.mid(equals + 1).toInt(&isNumber) : 0;
+        if (!isNumber) {
+            std::fprintf(stderr, "norva_standin: --reply-delay wants <path>=<ms>, not %s\n",
+                         delay.toUtf8().constData());
+            return 1;
+        }
+        api.setReplyDelay(delay.left(equals), ms);
+    }
     announce(QStringLiteral("service=api port=%1 url=%2").arg(api.port()).arg(api.origin()));
 
     StandinOcrServer ocr;

@@ -7,6 +7,7 @@
 #include "features/course_tutorial_page/course_tutorial_page.h"
 #include "features/home_page/home_page.h"
 #include "features/login_page/login_page.h"
+#include "features/phrases_page/board/board_page.h"
 #include "features/recover_page/recover_page.h"
 #include "features/shell/shell_page.h"
 #include "main/app_bootstrap.h"
@@ -54,6 +55,16 @@ App::App(QWidget *parent)
     appRouter().setPageBuilder(
         QStringLiteral("/course-tutorials"),
         [](const RouteState &) -> QWidget * { return new CourseTutorialPage; });
+    appRouter().setPageBuilder(
+        QStringLiteral("/board/:id"), [](const RouteState &state) -> QWidget * {
+            const std::optional<BoardRouteArgs> args = BoardRouteArgs::fromState(state);
+            if (!args) {
+                auto *empty = new QWidget;
+                empty->setFixedSize(0, 0);
+                return empty;
+            }
+            return new BoardPage({args->id, args->official, args->mode});
+        });
     appRouter().setPageBuilder(QStringLiteral("/home"),
                                [](const RouteState &) -> QWidget * { return new HomePage; });
     appRouter().setPageBuilder(QStringLiteral("/recover"),

@@ -1,6 +1,7 @@
 // The real program against the stand-in, as a user meets it: the window, signing in with the
-// demo account through the sign-in dialog, the token kept over a restart, and the sign-out
-// dialog when the account was signed in on another computer.
+// demo account through the sign-in dialog, the token kept over a restart, the sign-out dialog
+// when the account was signed in on another computer, and the toasts of a failed sign-in step
+// above the dialog.
 #include "program_run.h"
 #include "test_support.h"
 
@@ -64,6 +65,35 @@ bool isAccent(const QColor &color) {
            qAbs(color.blue() - 0x93) < 24;
 }
 
+// How much of a patch in the middle of the window is dark: the toast layer centres its toasts
+// (white text on a dark box) there, over a part of the sign-in dialog's card that is white.
+double toastShare(const ProgramRun &program, const QRect &frame) {
+    const QImage shot = program.grab(frame);
+    const QRect strip(frame.width() / 2 - 40, frame.height() / 2 - 12, 80, 24);
+    int dark = 0;
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+        for (int x = strip.left(); x <= strip.right(); ++x)
+            dark += shot.pixelColor(x, y).lightness() < 70;
+    return double(dark) / (strip.width() * strip.height());
+}
+
+// Opens the sign-in dialog and fills the phone step; true once "下一步" can be pressed.
+bool fillPhoneStep(const ProgramRun &program, const QString &window, const QRect &frame,
+                   const QString &phone, const QString &captcha) {
+    if (!QTest::qWaitFor(
+            [&] { return isAccent(program.grab(frame).pixelColor(signInButton(frame))); }, 10000))
+        return false;
+    program.click(window, signInButton(frame));
+    if (!waitForDialog(program, true))
+        return false;
+    program.click(window, kPhoneField);
+    program.type(phone);
+    program.click(window, kCaptchaField);
+    program.type(captcha);
+    return QTest::qWaitFor([&] { return isAccent(program.grab(frame).pixelColor(kNextButton)); },
+                           10000);
+}
+
 QString tokenIn(const QString &preferences) {
     const QJsonObject values = QJsonDocument::fromJson(preferences.toUtf8())
                                    .object()
@@ -83,6 +113,8 @@ private Q_SLOTS:
     void initTestCase();
     void signInSurvivesARestart();
     void signedInElsewhereSignsOut();
+    void signInFailuresAreToastedAboveTheDialog_data();
+    void signInFailuresAreToastedAboveTheDialog();
 };
 
 void TestAppWindow::initTestCase() {
@@ -158,6 +190,37 @@ void TestAppWindow::signedInElsewhereSignsOut() {
     const QString window = program.visibleWindows().first();
     const QRect frame = program.geometry(window);
     QTRY_VERIFY_WITH_TIMEOUT(isAccent(program.grab(frame).pixelColor(signInButton(frame))), 10000);
+}
+
+void TestAppWindow::signInFailuresAreToastedAboveTheDialog_data() {
+    QTest::addColumn<bool>("serviceDown");
+    QTest::newRow("wrong-captcha") << false; // "图形验证码错误" from the service
+    QTest::newRow("service-down") << true;   // "网络连接失败"
+}
+
+// The toast of a failed step is drawn above the dialog's card while the dialog stays open.
+void TestAppWindow::signInFailuresAreToastedAboveTheDialog() {
+    QFETCH(bool, serviceDown);
+    auto standin = std::make_unique<StandinProcess>();
+    QVERIFY(standin->started());
+    QTemporaryDir home;
+    ProgramRun program(home.path(), standin->port());
+    QVERIFY(program.waitForWindows(1));
+    const QString window = program.visibleWindows().first();
+    const QRect frame = program.geometry(window);
+    const QString captcha = serviceDown ? standin->captcha() : QStringLiteral("wrong1");
+    QVERIFY(fillPhoneStep(program, window, frame, standin->phone(), captcha));
+    // Not signed in, the start-up fetch of the user was refused with a toast: let it go first.
+    QVERIFY(QTest::qWaitFor([&] { return toastShare(program, frame) < 0.05; }, 10000));
+    if (serviceDown)
+        standin.reset();
+    program.key(QStringLiteral("Return"));
+    QVERIFY(QTest::qWaitFor([&] { return toastShare(program, frame) > 0.4; }, 10000));
+    QVERIFY(dimmed(program, frame)); // the dialog is still open under the toast
+    // The toast goes after its time; the dialog stays for another try.
+    QVERIFY(QTest::qWaitFor([&] { return toastShare(program, frame) < 0.05; }, 10000));
+    QVERIFY(dimmed(program, frame));
+    QVERIFY(tokenIn(program.preferences()).isEmpty());
 }
 
 QTEST_MAIN(TestAppWindow)
