@@ -89,6 +89,57 @@ QPoint updateNow(const QImage &shot) {
         }
     return {};
 }
+bool near(const QColor &color, const QColor &want, int tolerance = 14) {
+    return qAbs(color.red() - want.red()) <= tolerance &&
+           qAbs(color.green() - want.green()) <= tolerance &&
+           qAbs(color.blue() - want.blue()) <= tolerance;
+}
+
+const QColor kAccent(0x24, 0x93, 0x93);
+
+// The first accent pixel of an area, searched row by row; null when there is none.
+QPoint accentIn(const QImage &shot, const QRect &area) {
+    for (int y = area.top(); y < area.bottom(); y += 2)
+        for (int x = area.left(); x < area.right(); x += 2)
+            if (near(shot.pixelColor(x, y), kAccent, 10))
+                return {x + 6, y + 6};
+    return {};
+}
+
+// The settings dialog through the account menu, on its third tab ("关于升级"), and its
+// "检查更新" button; null when it did not open.
+QPoint openUpdateTab(ProgramRun &program, const QString &window, const QRect &frame) {
+    const auto hover = [&](const QPoint &at) {
+        ProgramRun::xdotool({QStringLiteral("mousemove"), QString::number(frame.x() + at.x()),
+                             QString::number(frame.y() + at.y())});
+    };
+    const QPoint account(frame.width() - 64, 66);
+    const QPoint settings(frame.width() - 260, 188);
+    hover(account);
+    QTest::qWait(300);
+    hover(settings - QPoint(0, 40));
+    QTest::qWait(100);
+    program.click(window, settings);
+    QTest::qWait(600);
+    program.click(window, QPoint(260, 235));
+    QPoint button;
+    QTest::qWaitFor(
+        [&] {
+            return !(button = accentIn(program.grab(frame), QRect(420, 300, 580, 420))).isNull();
+        },
+        5000);
+    return button;
+}
+
+// The toast's dark box in the middle of the window, over the white settings card.
+bool toastShown(ProgramRun &program, const QRect &frame) {
+    return QTest::qWaitFor(
+        [&] {
+            const QImage shot = program.grab(frame);
+            return shot.pixelColor(frame.width() / 2, frame.height() / 2).lightness() < 60;
+        },
+        5000);
+}
 } // namespace
 
 class TestMediaWindow : public QObject {
@@ -98,6 +149,8 @@ private Q_SLOTS:
     void courseListPlaysAndAFailingClipStaysDark();
     void newerBuildIsOffered_data();
     void newerBuildIsOffered();
+    void checkFromTheSettingsDialog_data();
+    void checkFromTheSettingsDialog();
 };
 
 void TestMediaWindow::initTestCase() {
@@ -178,6 +231,70 @@ void TestMediaWindow::newerBuildIsOffered() {
     QCOMPARE(launches(record).at(1).value(QStringLiteral("exit")).toInt(-1), 0);
     QDir(QFileInfo(start.value(QStringLiteral("start")).toString()).absolutePath())
         .removeRecursively();
+}
+
+void TestMediaWindow::checkFromTheSettingsDialog_data() {
+    QTest::addColumn<QString>("offer"); // "latest", "good" or "bad" (digest)
+    QTest::newRow("latest-build") << "latest";
+    QTest::newRow("newer-good-digest") << "good";
+    QTest::newRow("newer-bad-digest") << "bad";
+}
+
+void TestMediaWindow::checkFromTheSettingsDialog() {
+    QFETCH(QString, offer);
+    QStringList options;
+    if (offer != QStringLiteral("latest"))
+        options << QStringLiteral("--version-number") << QStringLiteral("690")
+                << QStringLiteral("--version-title") << QStringLiteral("6.9.0");
+    if (offer == QStringLiteral("bad"))
+        options << QStringLiteral("--bad-digest");
+    StandinProcess standin(options);
+    QVERIFY(standin.started());
+    QTemporaryDir home;
+    const QString record = home.filePath(QStringLiteral("launches.jsonl"));
+    const LogWatch log;
+    ProgramRun program(home.path(), standin.port(),
+                       {standin.signIn(QStringLiteral("pc-settings")),
+                        QString(),
+                        {{QStringLiteral("NORVA_LAUNCH_RECORD_FILE"), record}}});
+    QVERIFY(program.waitForWindows(1));
+    const QString window = program.visibleWindows().first();
+    const QRect frame = program.geometry(window);
+    if (offer != QStringLiteral("latest")) {
+        // The frame's own silent check offers it first; a click outside the card declines.
+        QTRY_VERIFY_WITH_TIMEOUT(!updateNow(program.grab(frame)).isNull(), 20000);
+        program.click(window, QPoint(120, 700));
+        QTRY_VERIFY_WITH_TIMEOUT(updateNow(program.grab(frame)).isNull(), 5000);
+    }
+    // The frame is drawn and signed in (its white sidebar, no accent sign-in button).
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QImage shot = program.grab(frame);
+            return shot.pixelColor(130, 600) == QColor(Qt::white) &&
+                   !near(shot.pixelColor(frame.width() - 64, 66), kAccent, 24);
+        },
+        20000));
+    const QPoint check = openUpdateTab(program, window, frame);
+    QVERIFY2(!check.isNull(), "the settings dialog's 检查更新 was not found");
+    program.click(window, check);
+    if (offer == QStringLiteral("latest")) {
+        QVERIFY(toastShown(program, frame)); // "已是最新版本"
+        QVERIFY(launches(record).isEmpty());
+        return;
+    }
+    QPoint now;
+    QTRY_VERIFY_WITH_TIMEOUT(!(now = updateNow(program.grab(frame))).isNull(), 20000);
+    program.click(window, now);
+    if (offer == QStringLiteral("bad")) {
+        QTRY_VERIFY_WITH_TIMEOUT(log.text().contains(QStringLiteral("MD5 不符")), 20000);
+        QVERIFY(toastShown(program, frame)); // "下载或启动安装失败，请检查网络后重试"
+        QVERIFY(launches(record).isEmpty());
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(launches(record).size(), 2, 20000);
+    const QString started = launches(record).at(0).value(QStringLiteral("start")).toString();
+    QVERIFY(started.endsWith(QStringLiteral("/诺瓦提词器桌面版_norva_desk_setup.exe")));
+    QDir(QFileInfo(started).absolutePath()).removeRecursively();
 }
 
 QTEST_MAIN(TestMediaWindow)
