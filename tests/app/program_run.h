@@ -40,6 +40,7 @@ public:
     struct Start {
         QString token;    // stored as the preference "token" before the start
         QString location; // opened right after the start
+        QString program;  // another bundle's host executable; the build's when empty
         QList<QPair<QString, QString>> environment; // further variables of the program
     };
     ProgramRun(const QString &home, quint16 apiPort, const Start &start = {});

@@ -168,7 +168,8 @@ void TestMediaWindow::courseListPlaysAndAFailingClipStaysDark() {
     const LogWatch log;
     ProgramRun program(
         home.path(), standin.port(),
-        {standin.signIn(QStringLiteral("pc-media")), QStringLiteral("/course-tutorials"), {}});
+        {.token = standin.signIn(QStringLiteral("pc-media")),
+                        .location = QStringLiteral("/course-tutorials")});
     QVERIFY(program.waitForWindows(1));
     const QString window = program.visibleWindows().first();
     const QRect frame = program.geometry(window);
