@@ -166,9 +166,8 @@ void TestMediaWindow::courseListPlaysAndAFailingClipStaysDark() {
     QVERIFY(standin.started());
     QTemporaryDir home;
     const LogWatch log;
-    ProgramRun program(
-        home.path(), standin.port(),
-        {.token = standin.signIn(QStringLiteral("pc-media")),
+    ProgramRun program(home.path(), standin.port(),
+                       {.token = standin.signIn(QStringLiteral("pc-media")),
                         .location = QStringLiteral("/course-tutorials")});
     QVERIFY(program.waitForWindows(1));
     const QString window = program.visibleWindows().first();
@@ -206,9 +205,8 @@ void TestMediaWindow::newerBuildIsOffered() {
     const QString record = home.filePath(QStringLiteral("launches.jsonl"));
     const LogWatch log;
     ProgramRun program(home.path(), standin.port(),
-                       {standin.signIn(QStringLiteral("pc-upgrade")),
-                        QString(),
-                        {{QStringLiteral("NORVA_LAUNCH_RECORD_FILE"), record}}});
+                       {.token = standin.signIn(QStringLiteral("pc-upgrade")),
+                        .environment = {{QStringLiteral("NORVA_LAUNCH_RECORD_FILE"), record}}});
     QVERIFY(program.waitForWindows(1));
     const QString window = program.visibleWindows().first();
     const QRect frame = program.geometry(window);
@@ -255,9 +253,8 @@ void TestMediaWindow::checkFromTheSettingsDialog() {
     const QString record = home.filePath(QStringLiteral("launches.jsonl"));
     const LogWatch log;
     ProgramRun program(home.path(), standin.port(),
-                       {standin.signIn(QStringLiteral("pc-settings")),
-                        QString(),
-                        {{QStringLiteral("NORVA_LAUNCH_RECORD_FILE"), record}}});
+                       {.token = standin.signIn(QStringLiteral("pc-settings")),
+                        .environment = {{QStringLiteral("NORVA_LAUNCH_RECORD_FILE"), record}}});
     QVERIFY(program.waitForWindows(1));
     const QString window = program.visibleWindows().first();
     const QRect frame = program.geometry(window);
