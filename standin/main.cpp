@@ -49,14 +49,18 @@ int main(int argc, char **argv) {
          QStringLiteral("port"), QStringLiteral("0")},
         {QStringLiteral("bot-port"), QStringLiteral("Port of the chat-bot API (0: free)."),
          QStringLiteral("port"), QStringLiteral("0")},
-        {QStringLiteral("relay-port"), QStringLiteral("Port of the remote-control relay (0: free)."),
-         QStringLiteral("port"), QStringLiteral("0")},
+        {QStringLiteral("relay-port"),
+         QStringLiteral("Port of the remote-control relay (0: free)."), QStringLiteral("port"),
+         QStringLiteral("0")},
         {QStringLiteral("dictation-port"),
          QStringLiteral("Port of the dictation service (0: free). The dictation host that the "
                         "program signs must name this port."),
          QStringLiteral("port"), QStringLiteral("0")},
         {QStringLiteral("ocr-app-id"), QStringLiteral("App id the image recognition accepts."),
          QStringLiteral("id"), envOr("NORVA_OCR_APP_ID", QStringLiteral("nrv0demo"))},
+        {QStringLiteral("reply-delay"),
+         QStringLiteral("Holds back the replies to an API path, as <path>=<ms>; may be repeated."),
+         QStringLiteral("path=ms")},
     });
     parser.process(app);
 
@@ -77,6 +81,17 @@ int main(int argc, char **argv) {
                      error.toUtf8().constData());
         return 1;
     }
+    for (const QString &delay : parser.values(QStringLiteral("reply-delay"))) {
+        const qsizetype equals = delay.lastIndexOf(QLatin1Char('='));
+        bool isNumber = false;
+        const int ms = equals > 0 ? delay.mid(equals + 1).toInt(&isNumber) : 0;
+        if (!isNumber) {
+            std::fprintf(stderr, "norva_standin: --reply-delay wants <path>=<ms>, not %s\n",
+                         delay.toUtf8().constData());
+            return 1;
+        }
+        api.setReplyDelay(delay.left(equals), ms);
+    }
     announce(QStringLiteral("service=api port=%1 url=%2").arg(api.port()).arg(api.origin()));
 
     StandinOcrServer ocr;
@@ -92,7 +107,8 @@ int main(int argc, char **argv) {
     // The event streams share the API's server and its token check; the chat bot, the relay
     // and the dictation service listen on ports of their own.
     RealtimeServicesOptions realtimeOptions;
-    realtimeOptions.tls = RealtimeTls::serverConfiguration(QStringLiteral("server"), apiOptions.certDir);
+    realtimeOptions.tls =
+        RealtimeTls::serverConfiguration(QStringLiteral("server"), apiOptions.certDir);
     realtimeOptions.botToken = api.botToken();
     realtimeOptions.tokenCheck = [&api](const QByteArray &token) { return api.tokenValid(token); };
     realtimeOptions.dictation = {qEnvironmentVariable("NORVA_DICTATION_APP_ID"),

@@ -7,7 +7,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
 
 QByteArray StandinRequestRecord::header(const QByteArray &name) const {
     for (const auto &pair : headers)
@@ -25,7 +28,10 @@ bool StandinRequestRecord::hasHeader(const QByteArray &name) const {
 
 StandinApiServer::StandinApiServer(QObject *parent)
     : QObject(parent)
-    , tcp_(new QSslServer(&http_)) {}
+    , tcp_(new QSslServer(&http_))
+    , scheduler_([](int ms, QObject *context, std::function<void()> send) {
+        QTimer::singleShot(ms, context, std::move(send));
+    }) {}
 StandinApiServer::~StandinApiServer() = default;
 
 bool StandinApiServer::start(const Options &options, QString *error) {
@@ -85,11 +91,52 @@ QHttpServerResponse StandinApiServer::failure(const QString &message, int code) 
                     {QStringLiteral("data"), QJsonValue::Null}});
 }
 
+namespace {
+// A whole reply as it goes on the wire, for writing it later straight onto the connection
+// (the responder cannot outlive its request).
+QByteArray wireBytes(const QHttpServerResponse &response) {
+    const QByteArray body = response.data();
+    QByteArray bytes = "HTTP/1.1 " + QByteArray::number(int(response.statusCode())) + " Reply\r\n";
+    bytes += "Content-Type: " + response.mimeType() + "\r\n";
+    bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+    return bytes + body;
+}
+} // namespace
+
 void StandinApiServer::addRoute(const QString &path, QHttpServerRequest::Method method,
                                 Access access, Handler handler) {
-    http_.route(path, method, [this, access, handler](const QHttpServerRequest &request) {
-        return dispatch(request, access, handler);
-    });
+    http_.route(path, method,
+                [this, access, handler](const QHttpServerRequest &request,
+                                        QHttpServerResponder &&responder) {
+                    QHttpServerResponse response = dispatch(request, access, handler);
+                    const int delay = replyDelay(request.url().path());
+                    if (delay <= 0) {
+                        response.write(std::move(responder));
+                        return;
+                    }
+                    QPointer<QTcpSocket> socket = responder.socket();
+                    scheduler_(delay, this, [socket, bytes = wireBytes(response)] {
+                        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                            socket->write(bytes);
+                    });
+                });
+}
+
+void StandinApiServer::setReplyDelay(const QString &path, int ms) {
+    QMutexLocker lock(&mutex_);
+    if (ms > 0)
+        replyDelays_.insert(path, ms);
+    else
+        replyDelays_.remove(path);
+}
+
+int StandinApiServer::replyDelay(const QString &path) const {
+    QMutexLocker lock(&mutex_);
+    return replyDelays_.value(path);
+}
+
+void StandinApiServer::setScheduler(Scheduler scheduler) {
+    scheduler_ = std::move(scheduler);
 }
 
 void StandinApiServer::record(const QHttpServerRequest &request) {

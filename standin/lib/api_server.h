@@ -82,6 +82,12 @@ public:
     QList<StandinRequestRecord> requests() const;
     void clearRequests();
     void injectFault(const QString &path, const StandinFault &fault);
+    // Holds back every reply to `path` by `ms` from the moment its request arrived (0 ends it);
+    // the answer itself is made at arrival. For the race tests of lists and pickers.
+    void setReplyDelay(const QString &path, int ms);
+    // Runs a held-back reply; tests hand in their manual clock. A Qt timer by default.
+    using Scheduler = std::function<void(int ms, QObject *context, std::function<void()> send)>;
+    void setScheduler(Scheduler scheduler);
     // Marks every token of the user as replaced, as a sign-in elsewhere does.
     void signInElsewhere(qint64 userId);
 
@@ -97,6 +103,7 @@ public:
 private:
     QHttpServerResponse dispatch(const QHttpServerRequest &request, Access access,
                                  const Handler &handler);
+    int replyDelay(const QString &path) const;
     void record(const QHttpServerRequest &request);
     void installAccountRoutes();
     void installDialogueRoutes();
@@ -109,6 +116,8 @@ private:
     mutable QMutex mutex_;
     QList<StandinRequestRecord> requests_;
     QHash<QString, StandinFault> faults_;
+    QHash<QString, int> replyDelays_;
+    Scheduler scheduler_;
     QByteArray installer_;
     QJsonObject asrConfig_;
     QString botToken_;
