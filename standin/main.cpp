@@ -43,6 +43,9 @@ int main(int argc, char **argv) {
         {QStringLiteral("db"),
          QStringLiteral("SQLite file to keep the state in (default: in memory)."),
          QStringLiteral("file")},
+        {QStringLiteral("seed-scripts"),
+         QStringLiteral("On a fresh database, this many more scripts for the demo account."),
+         QStringLiteral("count"), QStringLiteral("0")},
         {QStringLiteral("api-port"), QStringLiteral("Port of the service API (0: free)."),
          QStringLiteral("port"), QStringLiteral("0")},
         {QStringLiteral("ocr-port"), QStringLiteral("Port of the image recognition (0: free)."),
@@ -70,6 +73,7 @@ int main(int argc, char **argv) {
     apiOptions.certDir = parser.value(QStringLiteral("cert-dir"));
     apiOptions.dbPath = parser.value(QStringLiteral("db"));
     apiOptions.port = portOption(parser, QStringLiteral("api-port"));
+    apiOptions.seedScripts = parser.value(QStringLiteral("seed-scripts")).toInt();
     apiOptions.decipherKey = qEnvironmentVariable("NORVA_DECIPHER_KEY");
     apiOptions.asrConfig = {
         {QStringLiteral("appid"), qEnvironmentVariable("NORVA_DICTATION_APP_ID")},

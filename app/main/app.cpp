@@ -6,6 +6,8 @@
 #include "core/utils/toast_layer.h"
 #include "features/home_page/home_page.h"
 #include "features/login_page/login_page.h"
+#include "features/phrases_page/board/board_page.h"
+#include "features/phrases_page/phrases_page.h"
 #include "features/recover_page/recover_page.h"
 #include "features/shell/shell_page.h"
 #include "main/app_bootstrap.h"
@@ -16,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScreen>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -47,11 +50,29 @@ App::App(QWidget *parent)
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(title));
     AppTheme::setSystemTextScale(AppTheme::systemTextScaleFromScreen());
     AppTheme::apply(this);
+    // A change of the desktop's text size changes the theme while the program runs.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] {
+            AppTheme::setSystemTextScale(AppTheme::systemTextScaleFromScreen());
+            AppTheme::applyAnimated(this);
+        });
 
     appRouter().setPageBuilder(QStringLiteral("/login"),
                                [](const RouteState &) -> QWidget * { return new LoginPage({}); });
+    appRouter().setPageBuilder(
+        QStringLiteral("/board/:id"), [](const RouteState &state) -> QWidget * {
+            const std::optional<BoardRouteArgs> args = BoardRouteArgs::fromState(state);
+            if (!args) {
+                auto *empty = new QWidget;
+                empty->setFixedSize(0, 0);
+                return empty;
+            }
+            return new BoardPage({args->id, args->official, args->mode});
+        });
     appRouter().setPageBuilder(QStringLiteral("/home"),
                                [](const RouteState &) -> QWidget * { return new HomePage; });
+    appRouter().setPageBuilder(QStringLiteral("/phrases"),
+                               [](const RouteState &) -> QWidget * { return new PhrasesPage; });
     appRouter().setPageBuilder(QStringLiteral("/recover"),
                                [](const RouteState &) -> QWidget * { return new RecoverPage; });
     appRouter().setShellBuilder([](Navigator *inner) -> QWidget * { return new ShellPage(inner); });

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
 #include <QPalette>
 #include <QScreen>
 #include <QWidget>
@@ -65,4 +68,29 @@ void AppTheme::apply(QWidget *root) {
     palette.setColor(QPalette::Link, QColor::fromRgba(seedColor));
     root->setPalette(palette);
     root->setStyleSheet(styleSheet());
+}
+
+void AppTheme::applyAnimated(QWidget *root) {
+    if (!root->isVisible()) {
+        apply(root);
+        return;
+    }
+    // The old look stays on top as a picture and fades out over the new one; it lets every
+    // press through while it fades.
+    auto *previous = new QLabel(root);
+    previous->setObjectName(QStringLiteral("themeFade"));
+    previous->setAttribute(Qt::WA_TransparentForMouseEvents);
+    previous->setPixmap(root->grab());
+    previous->setGeometry(root->rect());
+    apply(root);
+    auto *opacity = new QGraphicsOpacityEffect(previous);
+    previous->setGraphicsEffect(opacity);
+    previous->show();
+    previous->raise();
+    auto *fade = new QPropertyAnimation(opacity, "opacity", previous);
+    fade->setDuration(animationMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    QObject::connect(fade, &QPropertyAnimation::finished, previous, &QObject::deleteLater);
+    fade->start();
 }

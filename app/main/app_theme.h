@@ -12,6 +12,7 @@ public:
     static constexpr unsigned seedColor = 0xFF249393;
     static constexpr double minTextScale = 1.0;
     static constexpr double maxTextScale = 1.15;
+    static constexpr int animationMs = 200;
 
     static double clampTextScale(double systemFactor);
     // The clamped scale of the system's text size, which every screen applies to its fonts.
@@ -25,5 +26,8 @@ public:
 
     // Fonts, palette and the style sheet of the root widget.
     static void apply(QWidget *root);
+    // Applies the theme again after a change (the system's text size), fading from the old
+    // look to the new one over 200 ms.
+    static void applyAnimated(QWidget *root);
     static QString styleSheet();
 };

@@ -70,6 +70,9 @@ bool Win32Window::Create(const QString &title, const Point &origin, const Size &
         qRound(devicePixels.x() / pixelRatio), qRound(devicePixels.y() / pixelRatio),
         qRound(devicePixels.width() / pixelRatio), qRound(devicePixels.height() / pixelRatio));
     window_ = window;
+    // X11 picks a window's visual when it creates the native window, which the theme below
+    // does at once: only a window translucent from the start can show a see-through board.
+    window_->setAttribute(Qt::WA_TranslucentBackground);
     ApplySystemTheme(window_);
     return AfterCreate();
 }

@@ -18,21 +18,34 @@ QHttpServerResponse badParameter(const QString &key) {
     return StandinApiServer::failure(QStringLiteral("参数错误: ") + key);
 }
 
-// Puts `current` just before `next` in a list ordered by descending weight and renumbers it.
-void moveBefore(StandinDb &db, const QString &table, qint64 userId, qint64 current, qint64 next) {
+// Puts `current` just before `next` in a list ordered by descending weight, or last when next is
+// 0, and renumbers the rows whose weight changes.
+// order: how the table's list breaks ties of weight.
+void moveBefore(StandinDb &db, const QString &table, const QString &order, qint64 userId,
+                qint64 current, qint64 next) {
     QList<qint64> ids;
-    for (const QJsonObject &row : db.select(
-             QStringLiteral("SELECT id FROM %1 WHERE user_id = ? ORDER BY weigh DESC, id DESC")
-                 .arg(table),
-             {userId}))
+    QList<qint64> weights;
+    for (const QJsonObject &row :
+         db.select(QStringLiteral("SELECT id, weigh FROM %1 WHERE user_id = ? ORDER BY %2")
+                       .arg(table, order),
+                   {userId})) {
         ids.append(row.value(QStringLiteral("id")).toInteger());
-    if (!ids.contains(current) || !ids.contains(next) || current == next)
+        weights.append(row.value(QStringLiteral("weigh")).toInteger());
+    }
+    if (!ids.contains(current) || current == next || (next != 0 && !ids.contains(next)))
         return;
-    ids.removeAll(current);
-    ids.insert(ids.indexOf(next), current);
-    for (int i = 0; i < ids.size(); ++i)
-        db.exec(QStringLiteral("UPDATE %1 SET weigh = ? WHERE id = ?").arg(table),
-                {qint64(ids.size() - i), ids[i]});
+    QList<qint64> moved = ids;
+    moved.removeAll(current);
+    moved.insert(next == 0 ? moved.size() : moved.indexOf(next), current);
+    db.transaction([&] {
+        for (int i = 0; i < moved.size(); ++i) {
+            const qint64 weigh = moved.size() - i;
+            if (moved[i] != ids[i] || weights[i] != weigh)
+                db.exec(QStringLiteral("UPDATE %1 SET weigh = ? WHERE id = ?").arg(table),
+                        {weigh, moved[i]});
+        }
+        return true;
+    });
 }
 
 bool ownsFolder(StandinDb &db, qint64 userId, qint64 folderId) {
@@ -179,20 +192,20 @@ void StandinApiServer::installDialogueRoutes() {
              [save](StandinCall &call) { return save(call, false); });
     addRoute(QStringLiteral("/api/dialogue/edit"), Method::Post, Access::SignedIn,
              [save](StandinCall &call) { return save(call, true); });
-    const auto move = [this](const QString &table) {
-        return [this, table](StandinCall &call) {
+    const auto move = [this](const QString &table, const QString &order) {
+        return [this, table, order](StandinCall &call) {
             qint64 current = 0, next = 0;
             if (!StandinParams::integer(call, QStringLiteral("currentId"), &current, 0, true) ||
                 !StandinParams::integer(call, QStringLiteral("nextId"), &next, 0, true))
                 return badParameter(QStringLiteral("currentId"));
-            moveBefore(*db_, table, call.userId, current, next);
+            moveBefore(*db_, table, order, call.userId, current, next);
             return ok();
         };
     };
     addRoute(QStringLiteral("/api/dialogue/updateWeigh"), Method::Post, Access::SignedIn,
-             move(QStringLiteral("dialogues")));
+             move(QStringLiteral("dialogues"), QStringLiteral("weigh DESC, id DESC")));
     addRoute(QStringLiteral("/api/folder/updateWeigh"), Method::Post, Access::SignedIn,
-             move(QStringLiteral("folders")));
+             move(QStringLiteral("folders"), QStringLiteral("weigh DESC, id")));
     addRoute(QStringLiteral("/api/dialogue/setTop"), Method::Post, Access::SignedIn,
              [this](StandinCall &call) {
                  qint64 id = 0, top = 0;

@@ -41,7 +41,7 @@ bool StandinApiServer::start(const Options &options, QString *error) {
     db_ = std::make_unique<StandinDb>(options.dbPath);
     if (!db_->open(error))
         return false;
-    StandinSeed::seedIfEmpty(*db_);
+    StandinSeed::seedIfEmpty(*db_, options.seedScripts);
     botToken_ = options.botToken;
     if (!options.decipherKey.isEmpty())
         for (auto it = options.asrConfig.begin(); it != options.asrConfig.end(); ++it)
@@ -109,17 +109,37 @@ void StandinApiServer::addRoute(const QString &path, QHttpServerRequest::Method 
                 [this, access, handler](const QHttpServerRequest &request,
                                         QHttpServerResponder &&responder) {
                     QHttpServerResponse response = dispatch(request, access, handler);
-                    const int delay = replyDelay(request.url().path());
-                    if (delay <= 0) {
+                    const QString path = request.url().path();
+                    const int delay = replyDelay(path);
+                    const bool held = held_.contains(path);
+                    if (delay <= 0 && !held) {
                         response.write(std::move(responder));
                         return;
                     }
                     QPointer<QTcpSocket> socket = responder.socket();
-                    scheduler_(delay, this, [socket, bytes = wireBytes(response)] {
+                    const auto send = [socket, bytes = wireBytes(response)] {
                         if (socket && socket->state() == QAbstractSocket::ConnectedState)
                             socket->write(bytes);
-                    });
+                    };
+                    if (held)
+                        held_[path].append(send);
+                    else
+                        scheduler_(delay, this, send);
                 });
+}
+
+void StandinApiServer::holdReplies(const QString &path) {
+    held_.insert(path, held_.value(path));
+}
+
+void StandinApiServer::releaseReplies(const QString &path) {
+    const QList<std::function<void()>> replies = held_.take(path);
+    for (const auto &send : replies)
+        send();
+}
+
+int StandinApiServer::heldReplies(const QString &path) const {
+    return int(held_.value(path).size());
 }
 
 void StandinApiServer::setReplyDelay(const QString &path, int ms) {
@@ -161,7 +181,7 @@ void StandinApiServer::clearRequests() {
 
 void StandinApiServer::injectFault(const QString &path, const StandinFault &fault) {
     QMutexLocker lock(&mutex_);
-    faults_.insert(path, fault);
+    faults_[path].append(fault);
 }
 
 bool StandinApiServer::tokenValid(const QByteArray &token) const {
@@ -205,13 +225,15 @@ QHttpServerResponse StandinApiServer::dispatch(const QHttpServerRequest &request
     record(request);
     {
         QMutexLocker lock(&mutex_);
-        const auto fault = faults_.find(request.url().path());
-        if (fault != faults_.end()) {
-            QHttpServerResponse response(fault->contentType, fault->body,
-                                         QHttpServerResponse::StatusCode(fault->status));
-            for (const auto &header : std::as_const(fault->headers))
+        const auto queued = faults_.find(request.url().path());
+        if (queued != faults_.end()) {
+            const StandinFault fault = queued->takeFirst();
+            if (queued->isEmpty())
+                faults_.erase(queued);
+            QHttpServerResponse response(fault.contentType, fault.body,
+                                         QHttpServerResponse::StatusCode(fault.status));
+            for (const auto &header : fault.headers)
                 response.setHeader(header.first, header.second);
-            faults_.erase(fault);
             return response;
         }
     }

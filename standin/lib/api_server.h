@@ -4,6 +4,7 @@
 #include "standin_db.h"
 
 #include <QHttpServer>
+#include <QHttpServerResponder>
 #include <QHttpServerResponse>
 #include <QJsonObject>
 #include <QMutex>
@@ -35,7 +36,7 @@ struct StandinRequestRecord {
     bool hasHeader(const QByteArray &name) const;
 };
 
-// A canned reply for the next request to a path (tests of the client's error handling).
+// A canned reply for a request to a path (tests of the client's error handling).
 struct StandinFault {
     int status = 200;
     QByteArray body;
@@ -60,6 +61,8 @@ public:
         QString decipherKey;
         // What "/api/ajax/getAccessToken" hands out as the chat bot's bearer token.
         QString botToken = QStringLiteral("pat_standin_bot_token");
+        // More scripts for the demo account on a fresh database (a large library).
+        int seedScripts = 0;
     };
 
     // Base64 of the UTF-8 text XOR-ed with the key's bytes, cycling.
@@ -81,7 +84,13 @@ public:
 
     QList<StandinRequestRecord> requests() const;
     void clearRequests();
+    // Queues a canned reply: the next request to the path gets the oldest queued one.
     void injectFault(const QString &path, const StandinFault &fault);
+    // While a path is held, its requests are handled at once but their replies wait until
+    // releaseReplies sends them, oldest first (a load still in flight while the user acts).
+    void holdReplies(const QString &path);
+    void releaseReplies(const QString &path);
+    int heldReplies(const QString &path) const;
     // Holds back every reply to `path` by `ms` from the moment its request arrived (0 ends it);
     // the answer itself is made at arrival. For the race tests of lists and pickers.
     void setReplyDelay(const QString &path, int ms);
@@ -115,7 +124,9 @@ private:
     std::unique_ptr<StandinDb> db_;
     mutable QMutex mutex_;
     QList<StandinRequestRecord> requests_;
-    QHash<QString, StandinFault> faults_;
+    QHash<QString, QList<StandinFault>> faults_;
+    // Replies waiting for releaseReplies, per held path (a key without replies: held, none yet).
+    QHash<QString, QList<std::function<void()>>> held_;
     QHash<QString, int> replyDelays_;
     Scheduler scheduler_;
     QByteArray installer_;

@@ -23,6 +23,8 @@ const char *const kSchema[] = {
     " folder_id INTEGER, title TEXT, content TEXT, description TEXT, weigh INTEGER,"
     " status INTEGER DEFAULT 1, is_top INTEGER DEFAULT 0, last_position INTEGER DEFAULT 0,"
     " type INTEGER DEFAULT 1, num INTEGER, create_time TEXT, update_time TEXT, delete_time TEXT)",
+    // The script list filters by user and folder: 10,000 scripts still page at once.
+    "CREATE INDEX IF NOT EXISTS dialogues_user_folder ON dialogues (user_id, folder_id)",
     "CREATE TABLE IF NOT EXISTS scripts (id INTEGER PRIMARY KEY, cate TEXT, cate_text TEXT,"
     " title TEXT, content TEXT, description TEXT, weigh INTEGER, status INTEGER DEFAULT 1,"
     " scannum INTEGER DEFAULT 0, create_time TEXT, update_time TEXT)",
@@ -137,6 +139,17 @@ qint64 StandinDb::exec(const QString &sql, const QVariantList &values) {
     if (sql.trimmed().startsWith(QStringLiteral("INSERT"), Qt::CaseInsensitive))
         return query.lastInsertId().toLongLong();
     return query.numRowsAffected();
+}
+
+bool StandinDb::transaction(const std::function<bool()> &work) {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_);
+    if (!db.transaction())
+        return false;
+    if (!work()) {
+        db.rollback();
+        return false;
+    }
+    return db.commit();
 }
 
 QString StandinDb::now() {

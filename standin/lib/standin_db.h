@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 // The stand-in service's state: one SQLite database (a file, or in memory for tests). Every
 // statement takes its values through bound parameters, never through the SQL text.
 class StandinDb {
@@ -24,6 +26,9 @@ public:
     qint64 scalar(const QString &sql, const QVariantList &values = {}) const;
     // The new row's id for an INSERT, the number of changed rows otherwise; -1 on failure.
     qint64 exec(const QString &sql, const QVariantList &values = {});
+
+    // Runs the statements of work as one transaction: committed when it returns true.
+    bool transaction(const std::function<bool()> &work);
 
     static QString now();
 

@@ -42,6 +42,24 @@ void seedDialogues(StandinDb &db) {
     }
 }
 
+void seedManyDialogues(StandinDb &db, int count) {
+    db.transaction([&] {
+        for (int n = 1; n <= count; ++n) {
+            const int folder = n % 4; // 0: no folder
+            const qint64 id =
+                db.exec(QStringLiteral("INSERT INTO dialogues (user_id, folder_id, title, content,"
+                                       " description, weigh, num, create_time, update_time)"
+                                       " VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {folder ? QVariant(folder) : QVariant(),
+                         QStringLiteral("批量台词 %1").arg(n), scriptContent(1000 + n),
+                         QStringLiteral("批量生成的台词 %1").arg(n), -n, 100 + n, kStamp, kStamp});
+            if (id < 0)
+                return false;
+        }
+        return true;
+    });
+}
+
 void seedScripts(StandinDb &db) {
     for (int n = 1; n <= 12; ++n)
         db.exec(
@@ -103,11 +121,12 @@ void seedCourses(StandinDb &db) {
 }
 } // namespace
 
-bool StandinSeed::seedIfEmpty(StandinDb &db) {
+bool StandinSeed::seedIfEmpty(StandinDb &db, int extraScripts) {
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM users")) > 0)
         return false;
     seedUserAndFolders(db);
     seedDialogues(db);
+    seedManyDialogues(db, extraScripts);
     seedScripts(db);
     seedInteraction(db);
     seedCourses(db);

@@ -13,7 +13,9 @@ struct StandinDemo {
 
 // Fills an empty database with the demo account, its folders and scripts (manuscript text with
 // headings, colours and Chinese), official speeches, courses and interaction categories and lines.
+// extraScripts more scripts of the demo account (spread over its folders and none) make a
+// large library for measuring the list.
 class StandinSeed {
 public:
-    static bool seedIfEmpty(StandinDb &db);
+    static bool seedIfEmpty(StandinDb &db, int extraScripts = 0);
 };

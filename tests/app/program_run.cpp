@@ -129,6 +129,13 @@ QJsonObject StandinProcess::get(const QString &path, const QUrlQuery &query,
     return reply.ok ? QJsonDocument::fromJson(reply.body).object() : QJsonObject();
 }
 
+QJsonObject StandinProcess::post(const QString &path, const QJsonObject &body,
+                                 const QString &token) const {
+    const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const ApiReply reply = send(port_, path, {}, token, &json);
+    return reply.ok ? QJsonDocument::fromJson(reply.body).object() : QJsonObject();
+}
+
 namespace {
 // The preference file as the program writes it, holding only the token.
 void storeToken(const QString &home, const QString &token) {

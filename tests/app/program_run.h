@@ -22,6 +22,8 @@ public:
     QString signIn(const QString &deviceId) const;
     // A GET of the service API with `token`; yields the reply's JSON, empty on failure.
     QJsonObject get(const QString &path, const QUrlQuery &query, const QString &token) const;
+    // A POST of a JSON body with `token`; yields the reply's JSON, empty on failure.
+    QJsonObject post(const QString &path, const QJsonObject &body, const QString &token) const;
 
 private:
     QProcess process_;

@@ -11,6 +11,8 @@
 #include "widgets/progress_spinner.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -173,6 +175,18 @@ private Q_SLOTS:
         QVERIFY(PickerHost::waitForCards(picker, 1));
         QCOMPARE(host.lastListQuery().queryItemValue(QStringLiteral("keyword")),
                  QStringLiteral("开场话术 13"));
+        // Holding Enter searches once.
+        const int before = host.standin.requestsTo(kList).size();
+        host.standin.api().setReplyDelay(kList, 100);
+        field->setText(QStringLiteral("开场话术 1"));
+        for (bool repeat : {false, true, true, true}) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), repeat);
+            QApplication::sendEvent(field, &press);
+        }
+        QTRY_COMPARE(int(host.standin.requestsTo(kList).size()), before + 1);
+        host.clock.clock().advance(100);
+        QTRY_VERIFY(!picker->viewModel().loading());
+        host.standin.api().setReplyDelay(kList, 0);
         const int sent = host.standin.requestsTo(kList).size();
         clear->trigger();
         QVERIFY(field->text().isEmpty());

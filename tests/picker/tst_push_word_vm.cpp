@@ -253,6 +253,23 @@ private Q_SLOTS:
         QCOMPARE(vm->items().first().title, QStringLiteral("开场话术 12"));
     }
 
+    // A double click on "搜索" sends the query once; another query is still sent at once.
+    void theSameQueryInFlightIsNotSentAgain() {
+        Picker p;
+        auto vm = ready(p);
+        p.standin.api().setReplyDelay(kList, 200);
+        vm->setKeyword(QStringLiteral("开场"));
+        vm->refresh();
+        p.waitForListRequests(2);
+        vm->refresh();
+        vm->setKeyword(QStringLiteral("开场话术 3"));
+        vm->refresh();
+        p.waitForListRequests(3);
+        p.clock.clock().advance(200);
+        QTRY_VERIFY(!vm->loading() && vm->items().size() == 1);
+        QCOMPARE(p.standin.requestsTo(kList).size(), 3);
+    }
+
     void oddRepliesOfTheList_data() {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<bool>("failed");

@@ -9,6 +9,7 @@
 #include "features/shell/shell_page.h"
 #include "features/shell/shell_sidebar.h"
 #include "features/shell/shell_top_bar.h"
+#include "main/app_theme.h"
 #include "test_support.h"
 
 #include <QLabel>
@@ -182,6 +183,18 @@ private Q_SLOTS:
         });
         QVERIFY(subtitle != labels.end());
         QVERIFY((*subtitle)->text().count('\n') <= 1);
+    }
+
+    // A theme change fades from the old look to the new one over 200 ms, letting presses
+    // through meanwhile, and leaves nothing behind.
+    void themeChangeFades() {
+        buildRoot();
+        AppTheme::applyAnimated(window_.get());
+        auto *fade = window_->findChild<QLabel *>("themeFade");
+        QVERIFY(fade);
+        QVERIFY(fade->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(fade->geometry(), window_->rect());
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->findChild<QLabel *>("themeFade"), 2000);
     }
 
     void middleButtonTogglesMaximised() {

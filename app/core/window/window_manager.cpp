@@ -42,6 +42,8 @@ void WindowManager::track() {
 
 void WindowManager::waitUntilReadyToShow(const WindowOptions &options,
                                          std::function<void()> callback) {
+    track();
+    applyBeforeNativeWindow(options);
     // The host attaches the view to its window right after the engine hands it over; by the
     // next turn of the event loop the window is the host's.
     QMetaObject::invokeMethod(
@@ -219,6 +221,9 @@ bool WindowManager::eventFilter(QObject *watched, QEvent *event) {
         case QEvent::WindowStateChange:
             windowStateChanged(static_cast<QWindowStateChangeEvent *>(event)->oldState(),
                                window_->windowState());
+            break;
+        case QEvent::Resize:
+            notify(&WindowListener::onWindowResize);
             break;
         case QEvent::WindowActivate:
             notify(&WindowListener::onWindowFocus);

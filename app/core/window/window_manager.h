@@ -32,6 +32,8 @@ public:
     virtual void onWindowUnmaximize() {}
     virtual void onWindowFocus() {}
     virtual void onWindowBlur() {}
+    // Every change of the window's size, a drag of its edge included.
+    virtual void onWindowResize() {}
 };
 
 // The application's handle on the host's top-level window. The host owns that window and puts
@@ -73,6 +75,19 @@ public:
     // Closes the window, which ends the program.
     void close();
 
+    // The board frame: size, stacking, full screen and dragging of the window. The requests go
+    // to the window handle; the readers give what the window reports back.
+    QSize getSize() const; // invalid without a window
+    bool setAlwaysOnTop(bool onTop);
+    bool isAlwaysOnTop() const;
+    bool isFullScreen() const;
+    bool setFullScreen(bool fullScreen);
+    // The window is always frameless and draws its own buttons, so there is no title bar to
+    // style; kept so that callers state what they want on every platform.
+    void setTitleBarStyle(bool hidden, bool windowButtonsVisible);
+    // The area of the screen the window is on that windows may use, in logical pixels.
+    QRect availableScreenArea() const;
+
     void addListener(WindowListener *listener);
     void removeListener(WindowListener *listener);
     bool hasListener(WindowListener *listener) const;
@@ -86,6 +101,9 @@ protected:
 private:
     WindowManager() = default;
     void track();
+    // Settings that the platform takes only when it creates the native window (the X11 visual
+    // with an alpha channel for a see-through window).
+    void applyBeforeNativeWindow(const WindowOptions &options);
     void windowStateChanged(Qt::WindowStates old, Qt::WindowStates now);
     void setFrameless(bool frameless);
     void notify(void (WindowListener::*event)());

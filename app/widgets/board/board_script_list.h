@@ -39,6 +39,8 @@ public:
     void setScrollController(BoardScrollController *controller);
 
     int segmentCount() const { return layouts_.count(); }
+    const BoardListTextStyle &textStyle() const { return layouts_.style(); }
+    qint64 segmentLayOutCount() const { return layouts_.layOutCount(); }
     int readIndex() const { return readIndex_; }
     bool isMirrored() const { return mirrored_; }
     bool isAnimating() const { return animation_.active; }

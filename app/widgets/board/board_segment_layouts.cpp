@@ -62,6 +62,7 @@ qreal BoardSegmentLayouts::layOut(int index) {
     if (entry.layout)
         return 0;
     const BoardListSegment &segment = segments_[index];
+    ++layOutCount_;
     auto layout = std::make_unique<QTextLayout>(segment.text, style_.font);
     QTextOption option(style_.alignment);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

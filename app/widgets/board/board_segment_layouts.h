@@ -53,6 +53,8 @@ public:
     const QTextLayout &layout(int index);
     // The first segment that is not laid out, starting the search at `from`; -1 when none.
     int nextUnlaidOut(int from) const;
+    // Segment layouts made so far (a repaint alone must make none).
+    qint64 layOutCount() const { return layOutCount_; }
 
 private:
     struct Entry {
@@ -70,6 +72,7 @@ private:
     BoardListTextStyle style_;
     qreal width_ = 1;
     int laidOutCount_ = 0;
+    qint64 layOutCount_ = 0;
     mutable std::vector<qreal> tops_; // count() + 1 prefix sums of the heights
     mutable std::vector<int> starts_;
     mutable bool positionsDirty_ = true;

@@ -38,7 +38,7 @@ struct BoardTextLook {
     QColor fontColor = Qt::white;
     qreal fontSize = 23;
     qreal lineHeight = 1.4;
-    QString fontFamily; // empty: the default font
+    QStringList fontFamilies; // best first; empty: the default font
     QString alignType = QStringLiteral("left");
     bool isMirror = false;
     QString boardScreenDirection = QStringLiteral("vertical");

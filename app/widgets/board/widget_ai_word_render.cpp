@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 Qt::Alignment alignmentFor(const QString &alignType) {
@@ -40,10 +42,15 @@ void WidgetAiWordRender::setHeight(qreal height) {
     refresh();
 }
 
+void WidgetAiWordRender::setMaxTop(std::optional<qreal> maxTop) {
+    maxTop_ = maxTop;
+    refresh();
+}
+
 void WidgetAiWordRender::applyLook() {
     QFont font = this->font();
-    if (!config_.fontFamily.isEmpty())
-        font.setFamily(config_.fontFamily);
+    if (!config_.fontFamilies.isEmpty())
+        font.setFamilies(config_.fontFamilies);
     font.setPixelSize(std::max(1, qRound(config_.fontSize)));
     list_->setTextStyle(
         BoardListTextStyle{font, config_.lineHeight, alignmentFor(config_.alignType)});
@@ -61,7 +68,9 @@ void WidgetAiWordRender::refresh() {
         list_->setSegments(segments_.segments());
     }
     list_->setReadIndex(viewModel_.isAI() ? segments_.listReadIndex(viewModel_.currentIndex()) : 0);
-    const qreal top = viewModel_.dashedTop();
+    qreal top = viewModel_.dashedTop();
+    if (maxTop_)
+        top = std::max<qreal>(0, std::min(top, *maxTop_));
     list_->setSpacers(top, std::max(height_ - top, kMinBottomSpacer));
     placeList();
 }

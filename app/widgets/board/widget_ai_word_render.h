@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class BoardScriptList;
 
 // The board's script: the engine's segments between the two spacers in the painted list,
@@ -21,6 +23,9 @@ public:
     void setConfig(const BoardTextLook &config);
     // The height the bottom spacer is measured from; the board page passes the window height.
     void setHeight(qreal height);
+    // The lowest top the first segment may start at (the guide line's bound on a short board);
+    // none = no bound.
+    void setMaxTop(std::optional<qreal> maxTop);
     // Takes the engine's current state; call it whenever the engine notifies.
     void refresh();
 
@@ -38,6 +43,7 @@ private:
     BoardScriptList *list_;
     BoardTextLook config_;
     qreal height_ = 0;
+    std::optional<qreal> maxTop_;
     QStringList shownSegments_;
     QList<QList<BoardStyleRun>> shownRuns_;
     BoardTextSegments segments_;

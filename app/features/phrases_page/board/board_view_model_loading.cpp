@@ -142,7 +142,9 @@ Future<Unit> BoardViewModel::_getWordDetailByF1ToF10(int n) {
 }
 
 Future<Unit> BoardViewModel::_savePosition() {
-    if (id_ == 0)
+    // An official speech shares its id with some user's own script: its position would land
+    // there, also after switching or F-keys on that board.
+    if (id_ == 0 || _isOfficial)
         return Future<Unit>::ready(Unit{});
     Future<Unit> saved;
     // The shared API context keeps the save going when the board is closed right after.

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -142,6 +143,7 @@ QWidget *WidgetPushWord::buildSearchRow() {
         clear_->setVisible(!text.isEmpty());
     });
     connect(search_, &QLineEdit::returnPressed, vm_, &WidgetPushWordVm::refresh);
+    search_->installEventFilter(this);
     connect(clear_, &QAction::triggered, this, [this] {
         search_->clear();
         vm_->setKeyword(QString());
@@ -203,6 +205,16 @@ void WidgetPushWord::fitSearchRow(int width) {
 void WidgetPushWord::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     fitSearchRow(width() - 2 * kPadding);
+}
+
+bool WidgetPushWord::eventFilter(QObject *watched, QEvent *event) {
+    // A held Enter searches once, not once per repeat.
+    if (watched == search_ && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->isAutoRepeat())
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WidgetPushWord::render() {

@@ -3,6 +3,7 @@
 #include "core/api/api.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/system_ability.h"
+#include "core/utils/text_clip.h"
 
 #include <algorithm>
 
@@ -14,12 +15,7 @@ WidgetPushWordVm::WidgetPushWordVm(QObject *parent)
     : QObject(parent) {}
 
 QString WidgetPushWordVm::cutKeyword(const QString &text) {
-    if (text.size() <= keywordMax)
-        return text;
-    qsizetype end = keywordMax;
-    if (text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
-        --end;
-    return text.left(end);
+    return TextClip::head(text, keywordMax);
 }
 
 void WidgetPushWordVm::init() {
@@ -60,6 +56,8 @@ void WidgetPushWordVm::_loadFolders() {
 }
 
 void WidgetPushWordVm::refresh() {
+    if (loading_ && inFlight_ == Query{1, folderId_, keyword_})
+        return;
     page_ = 1;
     items_.clear();
     ++itemsRevision_;
@@ -75,6 +73,7 @@ void WidgetPushWordVm::loadPage(int page) {
 
 void WidgetPushWordVm::request(int page) {
     const quint64 generation = ++generation_;
+    inFlight_ = {page, folderId_, keyword_};
     loading_ = true;
     emit changed();
     Api::apiWordList(page, pageSize, folderId_, keyword_)

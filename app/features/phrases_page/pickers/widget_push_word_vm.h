@@ -38,7 +38,8 @@ public:
     void init();
     // Fetches the folders again after they failed.
     void retryFolders();
-    // Page 1 again, with the items cleared; an answer still on its way is dropped.
+    // Page 1 again, with the items cleared; an answer still on its way is dropped. While the
+    // very same query is on its way (a double click on "搜索"), nothing more is sent.
     void refresh();
     // Ignored while a page is being fetched (the page bar is disabled then).
     void loadPage(int page);
@@ -56,6 +57,13 @@ Q_SIGNALS:
     void changed();
 
 private:
+    struct Query {
+        int page;
+        std::optional<qint64> folderId;
+        std::optional<QString> keyword;
+        bool operator==(const Query &) const = default;
+    };
+
     void _loadFolders();
     void request(int page);
 
@@ -71,6 +79,7 @@ private:
     QString folderError_;
     bool foldersLoading_ = false;
     quint64 generation_ = 0;
+    Query inFlight_{};
     int foldersRevision_ = 0;
     int itemsRevision_ = 0;
 };

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QSlider;
+
+// The board's background opacity: a slider from 0 to 1 in twenty steps and the value in
+// percent beside it. Moving it shows the opacity at once; the end of a drag, a click on the
+// track and a key step store it.
+class BoardOpacityCard : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxWidth = 720;
+    static constexpr int kSteps = 20;
+
+    explicit BoardOpacityCard(qreal opacity, QWidget *parent = nullptr);
+    QSlider *slider() const { return slider_; }
+    QLabel *valueLabel() const { return value_; }
+
+Q_SIGNALS:
+    void moved(qreal opacity);
+    void committed(qreal opacity);
+
+private:
+    qreal opacityAt(int position) const;
+    void showValue(qreal opacity);
+
+    QSlider *slider_;
+    QLabel *value_;
+};

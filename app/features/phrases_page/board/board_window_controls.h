@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QWidget>
+
+class ClockTimer;
+
+// Shows a widget's tooltip after a short rest of the mouse on it instead of the style's delay.
+class DelayedToolTip : public QObject {
+    Q_OBJECT
+public:
+    static DelayedToolTip *install(QWidget *widget, int delayMs);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    DelayedToolTip(QWidget *widget, int delayMs);
+    QWidget *widget_;
+    ClockTimer *timer_;
+};
+
+// A button of the board's window controls: a painted white icon, optionally with a label.
+class BoardWindowButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Icon { move, pin, pinFilled, minimize, fullScreen, exitFullScreen, close };
+
+    BoardWindowButton(Icon icon, const QString &label, QWidget *parent = nullptr);
+    void setIcon(Icon icon);
+    Icon iconKind() const { return icon_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    Icon icon_;
+    bool hovered_ = false;
+};
+
+// The window controls at the board's top right, on one dark translucent panel: move handle,
+// pin, minimise, full screen and exit.
+class BoardWindowControls : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QRgb kPinnedColor = 0xFF249393;
+
+    explicit BoardWindowControls(QWidget *parent = nullptr);
+
+    void setState(bool alwaysOnTop, bool fullScreen);
+    BoardWindowButton *moveHandle() const { return move_; }
+    BoardWindowButton *pin() const { return pin_; }
+    BoardWindowButton *minimizeButton() const { return minimize_; }
+    BoardWindowButton *fullScreenButton() const { return fullScreen_; }
+    BoardWindowButton *exitButton() const { return exit_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    BoardWindowButton *move_;
+    BoardWindowButton *pin_;
+    BoardWindowButton *minimize_;
+    BoardWindowButton *fullScreen_;
+    BoardWindowButton *exit_;
+};
+
+// The connection dots at the board's top centre: green while the phone's channel is up, red
+// otherwise, and blue once the phone has sent recognised text.
+class BoardStatusDots : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDot = 8;
+    static constexpr int kGap = 5;
+
+    explicit BoardStatusDots(QWidget *parent = nullptr);
+    void setState(bool connected, bool phoneText);
+    QSize sizeHint() const override;
+    bool connectedShown() const { return connected_; }
+    bool phoneTextShown() const { return phoneText_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool connected_ = false;
+    bool phoneText_ = false;
+};

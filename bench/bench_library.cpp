@@ -1,0 +1,194 @@
+// The script library with 10,000 scripts in the stand-in (its own process, a database file):
+// from a click on a page number of the script list to its rows on screen, and saving a script
+// from the edit dialog (encoding the editor's document and the request). Medians and p95 over
+// repeated runs. With --grab <folder> it also writes pictures of the list, the edit dialog and
+// the folder sheet.
+#include "core/api/api.h"
+#include "core/api/dio_manager.h"
+#include "core/api/tls_trust.h"
+#include "core/config/build_settings.h"
+#include "core/utils/system_ability.h"
+#include "core/utils/toast_layer.h"
+#include "features/phrases_page/edit_word/page_edit_word.h"
+#include "features/phrases_page/folder_choice/page_folder_choice.h"
+#include "features/phrases_page/phrases_page.h"
+#include "features/phrases_page/phrases_table.h"
+#include "features/phrases_page/phrases_view_parts.h"
+#include "features/phrases_page/phrases_vm.h"
+#include "main/app_theme.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+template <typename T> Result<T> await(const Future<T> &future) {
+    QDeadlineTimer deadline(30000);
+    while (!future.isFinished() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return future.isFinished() ? future.result() : Result<T>::failure(QStringLiteral("timed out"));
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 30000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+quint16 startStandin(QProcess &process, const QString &buildDir, const QString &db) {
+    process.start(
+        buildDir + QStringLiteral("/standin/norva_standin"),
+        {QStringLiteral("--db"), db, QStringLiteral("--seed-scripts"), QStringLiteral("10000")});
+    QDeadlineTimer deadline(60000);
+    QByteArray output;
+    static const QRegularExpression api(QStringLiteral("service=api port=(\\d+)"));
+    while (!deadline.hasExpired() && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(100);
+        output += process.readAllStandardOutput();
+        if (output.contains("NORVA_STANDIN ready"))
+            return quint16(api.match(QString::fromUtf8(output)).captured(1).toUInt());
+    }
+    return 0;
+}
+
+bool signIn() {
+    const Result<HttpResponse> captcha = await(Api::apiCaptcha());
+    if (!captcha.ok())
+        return false;
+    const QVariantMap sms{{"phone", "13800138000"},
+                          {"key", QString::fromUtf8(captcha->header("key"))},
+                          {"code", "2468"}};
+    if (!await(Api::apiSms(sms)).ok())
+        return false;
+    const Result<ModelUserInfo> login =
+        await(Api::apiLogin({{"phone", "13800138000"}, {"phoneCode", "1357"}}));
+    return login.ok() &&
+           await(SystemAbility::saveLocalStorage(QStringLiteral("token"), login->token)).ok();
+}
+
+void report(const char *what, QList<double> ms, double limitMs) {
+    std::sort(ms.begin(), ms.end());
+    const double median = ms.at(ms.size() / 2);
+    const double p95 = ms.at(qMin(ms.size() - 1, qsizetype(ms.size() * 0.95)));
+    std::printf("%s: median %.1f ms, p95 %.1f ms, max %.1f ms over %d runs (limit %.0f ms) %s\n",
+                what, median, p95, ms.last(), int(ms.size()), limitMs,
+                p95 < limitMs ? "ok" : "OVER");
+}
+
+void grab(QWidget *window, const QString &folder, const QString &name) {
+    if (folder.isEmpty())
+        return;
+    waitUntil([] { return false; }, 400); // animations settle
+    window->grab().save(QDir(folder).filePath(name));
+}
+} // namespace
+
+int main(int argc, char **argv) {
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    const QStringList arguments = app.arguments();
+    const qsizetype grabAt = arguments.indexOf(QStringLiteral("--grab"));
+    const QString grabFolder = grabAt > 0 ? arguments.value(grabAt + 1) : QString();
+    const QString buildDir =
+        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).canonicalPath();
+
+    QProcess standin;
+    const quint16 port =
+        startStandin(standin, buildDir, home.filePath(QStringLiteral("db.sqlite")));
+    if (port == 0) {
+        std::fprintf(stderr, "the stand-in did not start\n");
+        return 1;
+    }
+    qputenv("NORVA_API_HOST", QByteArray("127.0.0.1:") + QByteArray::number(port));
+    qputenv("NORVA_EXTRA_CA_FILE", (buildDir + QStringLiteral("/test-ca/ca.pem")).toUtf8());
+    BuildSettings::reload();
+    TlsTrust::reload();
+    DioManager::getInstance().resetForTests();
+    if (!signIn()) {
+        std::fprintf(stderr, "signing in failed\n");
+        return 1;
+    }
+
+    QWidget window;
+    window.resize(1200, 800);
+    AppTheme::apply(&window);
+    ToastLayer::instance().setHost(&window);
+    auto *page = new PhrasesPage(&window);
+    page->setGeometry(window.rect());
+    window.show();
+    PhrasesVm *vm = page->vm();
+    if (!waitUntil([vm] { return vm->total() > 10000 && !vm->loading(); })) {
+        std::fprintf(stderr, "the list did not load\n");
+        return 1;
+    }
+    std::printf("script list: %lld scripts, %d pages\n", qlonglong(vm->total()), vm->lastPage());
+    grab(&window, grabFolder, QStringLiteral("phrases.png"));
+
+    QList<double> clicks;
+    for (int run = 0; run < 60; ++run) {
+        const int target = 1 + (run * 97) % vm->lastPage();
+        const QString name = QStringLiteral("page%1").arg(target);
+        auto *button = page->pagination()->findChild<QToolButton *>(name);
+        QElapsedTimer timer;
+        timer.start();
+        if (button && button->isEnabled())
+            button->click();
+        else
+            page->pagination()->pageChosen(target - 1);
+        waitUntil([&] {
+            return !vm->loading() && vm->page() == target && page->table()->rowCount() > 0;
+        });
+        QCoreApplication::processEvents(); // the rows laid out and painted
+        page->repaint();
+        clicks.append(timer.nsecsElapsed() / 1e6);
+    }
+    report("page click to rows", clicks, 200);
+
+    EditWordArgs args;
+    args.id = vm->scripts().first().id;
+    PageEditWord::show(page, args);
+    PageEditWord *dialog = window.findChild<PageEditWord *>();
+    if (!dialog || !waitUntil([dialog] { return dialog->vm()->canSave(); })) {
+        std::fprintf(stderr, "the edit dialog did not load\n");
+        return 1;
+    }
+    grab(&window, grabFolder, QStringLiteral("edit_word.png"));
+    QList<double> saves;
+    for (int run = 0; run < 30; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!await(dialog->vm()->save()).value()) {
+            std::fprintf(stderr, "saving failed\n");
+            return 1;
+        }
+        saves.append(timer.nsecsElapsed() / 1e6);
+    }
+    report("editor save", saves, 100);
+
+    if (!grabFolder.isEmpty()) {
+        PageFolderChoice::show(dialog);
+        waitUntil([&] { return window.findChild<QWidget *>(QStringLiteral("folder_1")); });
+        grab(&window, grabFolder, QStringLiteral("folder_sheet.png"));
+    }
+    ToastLayer::instance().setHost(nullptr);
+    standin.terminate();
+    standin.waitForFinished(5000);
+    return 0;
+}

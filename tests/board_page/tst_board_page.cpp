@@ -1,0 +1,373 @@
+// The board screen as a user meets it, in process against the stand-in: the stored opacity,
+// the look taken from the settings, the controls on hover, taps and keys, the chips of each
+// mode, the guide line on a short board, official speeches and the ways off the board.
+#include "../api/standin_fixture.h"
+#include "core/constants/app_colors.h"
+#include "core/utils/system_ability.h"
+#include "core/utils/toast_layer.h"
+#include "core/window/window_manager.h"
+#include "features/phrases_page/board/board_opacity_card.h"
+#include "features/phrases_page/board/board_page.h"
+#include "features/phrases_page/board/board_view_model.h"
+#include "features/phrases_page/board/board_window_controls.h"
+#include "features/phrases_page/pickers/widget_push_word.h"
+#include "features/phrases_page/pickers/widget_word_item.h"
+#include "main/app_theme.h"
+#include "provider/provider_scope.h"
+#include "provider/remote_provider.h"
+#include "provider/tavrin_setting_provider.h"
+#include "test_support.h"
+#include "widgets/board/board_bottom_bar.h"
+#include "widgets/board/board_looks.h"
+#include "widgets/board/board_script_list.h"
+#include "widgets/board/widget_ai_word_render.h"
+#include "widgets/board/widget_xu_xian_render.h"
+#include "widgets/setting_slider.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+namespace {
+
+// The program's window with a board in it, the window manager following it.
+struct BoardWindow {
+    QWidget window;
+    QPointer<BoardPage> page;
+    explicit BoardWindow(const BoardPageArgs &args, QSize size = {800, 600}) {
+        window.resize(size);
+        page = new BoardPage(args, &window);
+        page->setGeometry(window.rect());
+        WindowManager::instance().ensureInitialized(page);
+        ToastLayer::instance().setHost(&window);
+        window.show();
+        QTest::qWaitForWindowExposed(&window);
+    }
+    ~BoardWindow() {
+        delete page;
+        ToastLayer::instance().setHost(nullptr);
+        WindowManager::instance().resetForTests();
+    }
+    BoardViewModel &engine() { return page->viewModel().engine(); }
+    bool loaded() { return !engine().segments().isEmpty() && page->viewModel().config(); }
+    void hover(bool inside) {
+        QEvent event(inside ? QEvent::Enter : QEvent::Leave);
+        QCoreApplication::sendEvent(page, &event);
+    }
+    void key(int key, bool autoRepeat = false) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
+        QCoreApplication::sendEvent(page, &press);
+    }
+};
+
+BoardPageArgs boardArgs(qint64 id = 1, PrompterType mode = PrompterType::board,
+                        bool official = false) {
+    return {id, official, mode};
+}
+
+void storeOpacity(const PreferenceValue &value) {
+    waitFor(SystemAbility::saveLocalStorage(QStringLiteral("board_bg_opacity"), value));
+}
+
+TavrinSettingProvider &settings() {
+    return ProviderScope::of(nullptr).get<TavrinSettingProvider>();
+}
+
+} // namespace
+
+class TestBoardPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void storedOpacity_data();
+    void storedOpacity();
+    void looksFollowTheSettings();
+    void hoverAndOpacityOnlyRepaint();
+    void tapsAndKeysPlayAndPause();
+    void chipsFollowTheMode_data();
+    void chipsFollowTheMode();
+    void guideLineStaysInsideAShortBoard();
+    void opacityDialogStoresLikeADragEnd();
+    void settingsDialogsReLayOutTheBoard();
+    void switchDialogLoadsThePushedScript();
+    void officialBoardNeverSavesAPosition();
+    void leavingWithoutTheExitButtonStopsTheBoard();
+    void pinShowsTheWindowsState();
+
+private:
+    std::unique_ptr<StandinFixture> standin_;
+};
+
+void TestBoardPage::init() {
+    standin_ = std::make_unique<StandinFixture>();
+    QVERIFY2(standin_->started(), qPrintable(standin_->error()));
+    standin_->signInDemo();
+}
+
+void TestBoardPage::cleanup() {
+    standin_.reset();
+}
+
+void TestBoardPage::storedOpacity_data() {
+    QTest::addColumn<PreferenceValue>("stored");
+    QTest::addColumn<qreal>("expected");
+    QTest::newRow("absent") << PreferenceValue() << 0.7;
+    QTest::newRow("integer") << PreferenceValue(qint64(35)) << 0.35;
+    QTest::newRow("above-100") << PreferenceValue(qint64(150)) << 1.0;
+    QTest::newRow("negative") << PreferenceValue(qint64(-20)) << 0.0;
+    QTest::newRow("text") << PreferenceValue(QStringLiteral("35")) << 0.35;
+    QTest::newRow("text-with-blank") << PreferenceValue(QStringLiteral(" 35")) << 0.35;
+    QTest::newRow("text-not-integer") << PreferenceValue(QStringLiteral("35.5")) << 0.7;
+    QTest::newRow("real") << PreferenceValue(35.5) << 0.7;
+    QTest::newRow("truth-value") << PreferenceValue(true) << 0.7;
+}
+
+void TestBoardPage::storedOpacity() {
+    QFETCH(PreferenceValue, stored);
+    QFETCH(qreal, expected);
+    storeOpacity(stored);
+    BoardWindow board(boardArgs());
+    QCOMPARE(board.page->viewModel().bgOpacity(), expected);
+}
+
+void TestBoardPage::looksFollowTheSettings() {
+    ModelLiveConfig config;
+    config.fontFamilyValueChoice = QStringLiteral("wenkai");
+    config.fontColorValueChoice = 99; // a phone's choice outside the palette
+    config.sublineOpacityValue = 250;
+    const BoardTextLook text = BoardLooks::textLook(config);
+    QCOMPARE(text.fontFamilies.value(0), QStringLiteral("LXGW WenKai"));
+    QCOMPARE(text.fontColor, AppColors::colorsFont().at(6));
+    QCOMPARE(BoardLooks::guideLineLook(config).opacityPercent, 100.0);
+    config.fontFamilyValueChoice = QStringLiteral("AlibabaSans"); // not installed here
+    QCOMPARE(BoardLooks::textLook(config).fontFamilies, AppTheme::fontFamilies());
+    QCOMPARE(BoardLooks::background(config, 0.7).alpha(), 179);
+
+    waitFor(settings().setConfig(
+        {{QStringLiteral("fontFamilyValueChoice"), "wenkai"}, {QStringLiteral("isMirror"), true}}));
+    BoardWindow board(boardArgs());
+    QTRY_VERIFY(board.loaded());
+    QTRY_VERIFY(board.page->textView()->list().isMirrored());
+    QCOMPARE(QFontInfo(board.page->textView()->list().textStyle().font).family(),
+             QStringLiteral("LXGW WenKai"));
+}
+
+void TestBoardPage::hoverAndOpacityOnlyRepaint() {
+    BoardWindow board(boardArgs());
+    QTRY_VERIFY(board.loaded());
+    board.hover(false);
+    QVERIFY(!board.page->windowControls()->isVisible());
+    QVERIFY(!board.page->bottomBar()->isVisible());
+    BoardScriptList &list = board.page->textView()->list();
+    drainEvents();
+    const qint64 layouts = list.segmentLayOutCount();
+    board.hover(true);
+    QVERIFY(board.page->windowControls()->isVisible());
+    QVERIFY(board.page->bottomBar()->isVisible());
+    for (int step = 0; step <= 20; ++step)
+        board.page->viewModel().setBgOpacity(step / 20.0);
+    board.hover(false);
+    QVERIFY(!board.page->windowControls()->isVisible());
+    drainEvents();
+    QCOMPARE(list.segmentLayOutCount(), layouts);
+}
+
+void TestBoardPage::tapsAndKeysPlayAndPause() {
+    BoardWindow board(boardArgs());
+    QTRY_VERIFY(board.loaded());
+    BoardScriptList &list = board.page->textView()->list();
+    QTest::mouseClick(&list, Qt::LeftButton, {}, QPoint(100, 200));
+    QCOMPARE(board.engine().playerState(), PlayerState::playing);
+    QTest::mouseClick(&list, Qt::LeftButton, {}, QPoint(100, 200));
+    QCOMPARE(board.engine().playerState(), PlayerState::pause);
+    board.key(Qt::Key_Space);
+    QCOMPARE(board.engine().playerState(), PlayerState::playing);
+    for (int i = 0; i < 5; ++i)
+        board.key(Qt::Key_Space, true); // held down: no flicker between play and pause
+    QCOMPARE(board.engine().playerState(), PlayerState::playing);
+    board.key(Qt::Key_Escape);
+    QVERIFY(board.page && board.page->isVisible());
+    // No button of the board takes the focus away from its keys.
+    board.hover(true);
+    for (QAbstractButton *button : board.page->findChildren<QAbstractButton *>())
+        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    QAbstractButton *pause = board.page->chip(QStringLiteral("暂停滚动"));
+    QVERIFY(pause);
+    QTest::mouseClick(pause, Qt::LeftButton);
+    QCOMPARE(board.engine().playerState(), PlayerState::pause);
+    QVERIFY(board.page->chip(QStringLiteral("开始滚动")));
+}
+
+void TestBoardPage::chipsFollowTheMode_data() {
+    QTest::addColumn<PrompterType>("mode");
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList common = {QStringLiteral("重播"), QStringLiteral("切换台词"),
+                                QStringLiteral("透明悬浮"), QStringLiteral("文字设置"),
+                                QStringLiteral("辅助线设置")};
+    QTest::newRow("constant-speed")
+        << PrompterType::board << QStringLiteral("vertical")
+        << (QStringList{QStringLiteral("开始滚动"), QStringLiteral("循环")} + common);
+    QTest::newRow("speech-following")
+        << PrompterType::ai_remote << QStringLiteral("vertical") << common;
+    QTest::newRow("sideways") << PrompterType::video << QStringLiteral("horizontal_left")
+                              << (QStringList{QStringLiteral("开始滚动"), QStringLiteral("循环"),
+                                              QStringLiteral("全屏/半屏")} +
+                                  common);
+}
+
+void TestBoardPage::chipsFollowTheMode() {
+    QFETCH(PrompterType, mode);
+    QFETCH(QString, direction);
+    QFETCH(QStringList, shown);
+    waitFor(settings().setConfig({{QStringLiteral("boardScreenDirection"), direction}}));
+    BoardWindow board(boardArgs(1, mode));
+    QTRY_VERIFY(board.loaded());
+    board.hover(true);
+    QStringList labels;
+    for (auto *chip : board.page->bottomBar()->findChildren<BoardBottomBarAction *>())
+        if (chip->isVisibleTo(board.page))
+            labels << chip->text();
+    QCOMPARE(labels, shown);
+    if (mode == PrompterType::ai_remote) {
+        QTest::mouseClick(&board.page->textView()->list(), Qt::LeftButton, {}, QPoint(50, 200));
+        QCOMPARE(board.engine().playerState(), PlayerState::stop); // a tap does nothing
+    }
+}
+
+void TestBoardPage::guideLineStaysInsideAShortBoard() {
+    waitFor(settings().setConfig({{QStringLiteral("sublinePositionValue"), 310}}));
+    BoardWindow board(boardArgs(), QSize(400, 300));
+    QTRY_VERIFY(board.loaded());
+    QCOMPARE(board.page->guideLine()->lineRect().top(), 276.0);
+    QCOMPARE(board.page->textView()->list().itemTop(1), 276.0);
+    QCOMPARE(waitFor(settings().config()).value().sublinePositionValue, 310);
+}
+
+void TestBoardPage::opacityDialogStoresLikeADragEnd() {
+    BoardWindow board(boardArgs());
+    QTRY_VERIFY(board.loaded());
+    board.hover(true);
+    QTest::mouseClick(board.page->chip(QStringLiteral("透明悬浮")), Qt::LeftButton);
+    auto *card = board.window.findChild<BoardOpacityCard *>();
+    QVERIFY(card);
+    QCOMPARE(card->valueLabel()->text(), QStringLiteral("70%"));
+    QTRY_COMPARE(QApplication::focusWidget(), card->slider());
+    QTest::keyClick(card->slider(), Qt::Key_Left); // a keyboard step stores at once
+    QCOMPARE(board.page->viewModel().bgOpacity(), 0.65);
+    QCOMPARE(SystemAbility::getLocalStorage<qint64>(QStringLiteral("board_bg_opacity")),
+             std::optional<qint64>(65));
+    // While a drag goes on only the board changes.
+    card->slider()->setSliderDown(true);
+    card->slider()->setValue(30);
+    QCOMPARE(board.page->viewModel().bgOpacity(), 0.3);
+    QCOMPARE(SystemAbility::getLocalStorage<qint64>(QStringLiteral("board_bg_opacity")),
+             std::optional<qint64>(65));
+    card->slider()->setSliderDown(false);
+    QCOMPARE(SystemAbility::getLocalStorage<qint64>(QStringLiteral("board_bg_opacity")),
+             std::optional<qint64>(30));
+}
+
+void TestBoardPage::settingsDialogsReLayOutTheBoard() {
+    BoardWindow board(boardArgs(), QSize(1000, 700));
+    QTRY_VERIFY(board.loaded());
+    board.hover(true);
+    BoardScriptList &list = board.page->textView()->list();
+    QTest::mouseClick(board.page->chip(QStringLiteral("文字设置")), Qt::LeftButton);
+    auto *fontSize = board.window.findChild<SettingSlider *>(QStringLiteral("fontSizeValue"));
+    QVERIFY(fontSize);
+    const qint64 layouts = list.segmentLayOutCount();
+    Q_EMIT fontSize->released(40);
+    QTRY_COMPARE(list.textStyle().font.pixelSize(), 40);
+    QVERIFY(list.segmentLayOutCount() > layouts);
+    QCOMPARE(board.engine().fontSizeValue(), 40.0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    drainEvents();
+
+    QTest::mouseClick(board.page->chip(QStringLiteral("辅助线设置")), Qt::LeftButton);
+    auto *position =
+        board.window.findChild<SettingSlider *>(QStringLiteral("sublinePositionValue"));
+    QVERIFY(position);
+    Q_EMIT position->released(200);
+    QTRY_COMPARE(board.page->guideLine()->lineRect().top(), 200.0);
+    QCOMPARE(list.itemTop(1), 200.0); // the text starts at the new line
+}
+
+void TestBoardPage::switchDialogLoadsThePushedScript() {
+    BoardWindow board(boardArgs(), QSize(1000, 700));
+    QTRY_VERIFY(board.loaded());
+    board.hover(true);
+    QTest::mouseClick(board.page->chip(QStringLiteral("切换台词")), Qt::LeftButton);
+    auto *picker = board.window.findChild<WidgetPushWord *>();
+    QVERIFY(picker);
+    QTRY_VERIFY_WITH_TIMEOUT(!picker->findChildren<WidgetWordItem *>().isEmpty() &&
+                                 !picker->viewModel().loading(),
+                             10000);
+    WidgetWordItem *card = nullptr;
+    for (WidgetWordItem *candidate : picker->findChildren<WidgetWordItem *>())
+        if (candidate->item().id != 1)
+            card = candidate;
+    QVERIFY(card);
+    const qint64 id = *card->item().id;
+    QTest::mouseClick(card->pushButton(), Qt::LeftButton);
+    QTRY_COMPARE(board.engine().id(), id);
+    QVERIFY(!board.window.findChild<WidgetPushWord *>() ||
+            !board.window.findChild<WidgetPushWord *>()->isVisible());
+}
+
+void TestBoardPage::officialBoardNeverSavesAPosition() {
+    // Speech following driven by the phone: the positions are the board's, no microphone.
+    BoardWindow board(boardArgs(3, PrompterType::ai_remote, true));
+    QTRY_VERIFY(board.loaded());
+    board.engine().forwardOrBack(1); // a read position worth saving
+    board.key(Qt::Key_F2);
+    QTRY_VERIFY(!standin_->requestsTo(QStringLiteral("/api/dialogue/findByNum")).isEmpty());
+    board.page->viewModel().applySwitchResult(PushedWord{5, 1});
+    QTRY_VERIFY(!standin_->requestsTo(QStringLiteral("/api/dialogue/find")).isEmpty());
+    waitFor(board.page->viewModel().exitBoard());
+    drainEvents();
+    QVERIFY(standin_->requestsTo(QStringLiteral("/api/dialogue/updatePosition")).isEmpty());
+}
+
+void TestBoardPage::leavingWithoutTheExitButtonStopsTheBoard() {
+    auto *board = new BoardWindow(boardArgs());
+    QTRY_VERIFY(board->loaded());
+    QPointer<BoardViewModel> engine = &board->engine();
+    RemoteProvider &remote = ProviderScope::of(nullptr).get<RemoteProvider>();
+    // A dismissed switching dialog loads nothing.
+    board->page->viewModel().applySwitchResult(std::nullopt);
+    drainEvents();
+    QCOMPARE(board->engine().id(), 1);
+    delete board; // the route was replaced
+    QTRY_VERIFY(!engine || engine->isClosed());
+    QVERIFY(!remote.connected());
+}
+
+void TestBoardPage::pinShowsTheWindowsState() {
+    BoardWindow board(boardArgs());
+    QTRY_VERIFY(board.loaded());
+    QTRY_VERIFY(board.page->viewModel().isAlwaysOnTop()); // after the first frame
+    QVERIFY(WindowManager::instance().isAlwaysOnTop());
+    board.hover(true);
+    BoardWindowControls *controls = board.page->windowControls();
+    QCOMPARE(controls->pin()->toolTip(), QStringLiteral("取消置顶"));
+    QTest::mouseClick(controls->pin(), Qt::LeftButton);
+    QVERIFY(!WindowManager::instance().isAlwaysOnTop());
+    QCOMPARE(controls->pin()->toolTip(), QStringLiteral("置顶"));
+    QTest::mouseClick(controls->pin(), Qt::LeftButton);
+    QVERIFY(board.page->viewModel().isAlwaysOnTop());
+    // Full screen turns always-on-top off first.
+    QTest::mouseClick(controls->fullScreenButton(), Qt::LeftButton);
+    QVERIFY(WindowManager::instance().isFullScreen());
+    QVERIFY(!board.page->viewModel().isAlwaysOnTop());
+    QCOMPARE(controls->pin()->toolTip(), QStringLiteral("置顶"));
+}
+
+QTEST_MAIN(TestBoardPage)
+#include "tst_board_page.moc"

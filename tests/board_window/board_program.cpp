@@ -1,0 +1,91 @@
+#include "board_program.h"
+
+#include "features/phrases_page/board/board_window_controls.h"
+#include "main/app_theme.h"
+#include "widgets/board/board_bottom_bar.h"
+
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+
+namespace BoardProgram {
+
+namespace {
+QString run(const QString &program, const QStringList &arguments) {
+    QProcess tool;
+    tool.start(program, arguments);
+    tool.waitForFinished(10000);
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+} // namespace
+
+ProgramRun::Start signedInAt(const StandinProcess &standin, const QString &location) {
+    return {standin.signIn(QStringLiteral("board-test")), location};
+}
+
+QImage grabWindow(const QString &window) {
+    return QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage();
+}
+
+QString windowInfo(const QString &window) {
+    return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+}
+
+QString windowProperty(const QString &window, const QString &property) {
+    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, property}).trimmed();
+}
+
+int brightPixels(const QImage &image, const QRect &area) {
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qGray(image.pixel(x, y)) > 180)
+                ++count;
+    return count;
+}
+
+QPoint chipCenter(const QSize &window, const QStringList &shown, const QString &label) {
+    // The chips' widths come from the same fonts the program uses on this machine.
+    QWidget root;
+    AppTheme::apply(&root);
+    int x = BoardBottomBarScrollRow::kInset;
+    for (const QString &text : shown) {
+        BoardBottomBarAction chip(text, Qt::white, false, {}, &root);
+        const int width = chip.sizeHint().width();
+        if (text == label)
+            return QPoint(x + width / 2, window.height() - BoardBottomBar::kHeight / 2);
+        x += width + BoardBottomBarScrollRow::kChipGap;
+        if (text == QStringLiteral("切换台词"))
+            x += 28 + BoardBottomBarScrollRow::kChipGap;
+    }
+    return {};
+}
+
+QPoint controlCenter(const QSize &window, int fromRight) {
+    // 10 px from the edges, a 6 px inner margin, 32 x 32 buttons 2 px apart.
+    return QPoint(window.width() - 10 - 6 - 16 - fromRight * 34, 10 + 4 + 16);
+}
+
+QPoint moveHandleCenter(const QSize &window) {
+    QWidget root;
+    AppTheme::apply(&root);
+    BoardWindowButton move(BoardWindowButton::Icon::move, QStringLiteral("移动"), &root);
+    const int width = move.sizeHint().width();
+    return QPoint(window.width() - 10 - 6 - 4 * 34 - 2 - width / 2, 10 + 4 + 16);
+}
+
+QJsonValue preference(const QString &preferences, const QString &key) {
+    return QJsonDocument::fromJson(preferences.toUtf8())
+        .object()
+        .value(QStringLiteral("values"))
+        .toObject()
+        .value(key)
+        .toObject()
+        .value(QStringLiteral("value"));
+}
+
+} // namespace BoardProgram

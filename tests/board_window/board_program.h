@@ -1,0 +1,33 @@
+#pragma once
+
+#include "../app/program_run.h"
+
+#include <QImage>
+#include <QJsonObject>
+#include <QRect>
+#include <QStringList>
+
+// The real program opened on a board by its address, signed in before it starts, and the
+// window facts a user sees: the board's pixels with their alpha, the X properties, the chips.
+namespace BoardProgram {
+
+// A start of the program signed in as the demo account and opened on `location`.
+ProgramRun::Start signedInAt(const StandinProcess &standin, const QString &location);
+// The window's own pixels, alpha channel included.
+QImage grabWindow(const QString &window);
+// A line of `xwininfo -id` or `xprop -id` output.
+QString windowInfo(const QString &window);
+QString windowProperty(const QString &window, const QString &property);
+// White icon and label pixels in an area (the window controls, a chip's label).
+int brightPixels(const QImage &image, const QRect &area);
+// Where the centre of a chip of the bottom bar lies in the window, the chips shown being
+// `shown` in order (a 28 px gap after "切换台词").
+QPoint chipCenter(const QSize &window, const QStringList &shown, const QString &label);
+// The centres of the window-control buttons, right to left: exit, full screen, minimise, pin.
+QPoint controlCenter(const QSize &window, int fromRight);
+// The centre of the move handle, the leftmost of the window controls.
+QPoint moveHandleCenter(const QSize &window);
+// The preference's value in the program's preferences text, as JSON.
+QJsonValue preference(const QString &preferences, const QString &key);
+
+} // namespace BoardProgram

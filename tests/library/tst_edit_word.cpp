@@ -1,0 +1,286 @@
+// The script edit dialog against the stand-in, driven as a user would: loading, saving once,
+// keeping the folder, the transcription poll, and a script never lost to a late or failed load.
+#include "core/utils/clock.h"
+#include "core/utils/manual_clock.h"
+#include "core/utils/progress_value.h"
+#include "core/utils/text_controller.h"
+#include "core/utils/toast_layer.h"
+#include "features/phrases_page/edit_word/page_edit_word.h"
+#include "features/phrases_page/editor/rich_text_area.h"
+#include "features/phrases_page/editor/rich_text_controller.h"
+#include "features/phrases_page/editor/rich_text_editor.h"
+#include "library_fixture.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+const QString kAdd = QStringLiteral("/api/dialogue/add");
+const QString kEdit = QStringLiteral("/api/dialogue/edit");
+const QString kFind = QStringLiteral("/api/dialogue/find");
+const QString kStatus = QStringLiteral("/api/transcribe/status");
+
+// Typing as an input method delivers it: key events that carry the text.
+void typeText(QWidget *widget, const QString &text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+QString labelText(QWidget *page, const char *name) {
+    auto *label = page->findChild<QLabel *>(QLatin1String(name));
+    return label ? label->text() : QStringLiteral("<missing>");
+}
+} // namespace
+
+class TestEditWord : public QObject {
+    Q_OBJECT
+    std::unique_ptr<LibraryFixture> fixture_;
+    std::unique_ptr<QWidget> window_;
+
+    PageEditWord *open(const EditWordArgs &args, Future<std::optional<bool>> *result = nullptr) {
+        const Future<std::optional<bool>> shown = PageEditWord::show(window_.get(), args);
+        if (result)
+            *result = shown;
+        PageEditWord *page = window_->findChild<PageEditWord *>();
+        return page;
+    }
+    void pressSave(PageEditWord *page) {
+        QTest::keyClick(page->editor()->textArea(), Qt::Key_S, Qt::ControlModifier);
+    }
+
+private Q_SLOTS:
+    void init() {
+        fixture_ = std::make_unique<LibraryFixture>();
+        QVERIFY2(fixture_->started(), qPrintable(fixture_->error()));
+        window_ = std::make_unique<QWidget>();
+        window_->resize(1200, 800);
+        ToastLayer::instance().setHost(window_.get());
+        window_->show();
+        // Shortcuts (Ctrl+S, Escape) reach only the active window.
+        QApplication::setActiveWindow(window_.get());
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    }
+    void cleanup() {
+        ToastLayer::instance().setHost(nullptr);
+        window_.reset();
+        fixture_.reset();
+    }
+
+    void newScriptIsAdded() {
+        Future<std::optional<bool>> result;
+        PageEditWord *page = open({}, &result);
+        QVERIFY(page);
+        QCOMPARE(page->width(), PageEditWord::maxWidth);
+        QCOMPARE(page->height(), qRound(800 * PageEditWord::heightShare));
+        QCOMPARE(labelText(page, "wordCount"), QStringLiteral("字数 0"));
+        QCOMPARE(labelText(page, "readingTime"), QStringLiteral("预计:0秒"));
+        QCOMPARE(labelText(page, "folderLabel"), QStringLiteral(" 文件夹:  无"));
+        typeText(page->titleField(),
+                 QStringLiteral("一二三四五六七八九十一二三四五六七八九十多出来的"));
+        page->editor()->textArea()->setFocus();
+        typeText(page->editor()->textArea(), QStringLiteral("<b>不是标签"));
+        QTest::keyClick(page->editor()->textArea(), Qt::Key_Return, Qt::ShiftModifier);
+        typeText(page->editor()->textArea(), QStringLiteral("第二行"));
+        QTRY_COMPARE(labelText(page, "wordCount"), QStringLiteral("字数 11"));
+        QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
+        pressSave(page);
+        QVERIFY(waitFor(result).ok());
+        QCOMPARE(result.result().value(), std::optional<bool>(true));
+        const QJsonObject body = fixture_->lastBody(kAdd);
+        QCOMPARE(body.value(QStringLiteral("title")).toString(),
+                 QStringLiteral("一二三四五六七八九十一二三四五六七八九十"));
+        // Typed tags stay text, and Shift+Enter's line break is a line end.
+        const QString content = body.value(QStringLiteral("content")).toString();
+        QVERIFY2(!content.contains(QStringLiteral("<b>不")), qPrintable(content));
+        QVERIFY2(content.contains(QStringLiteral("\n第二行")), qPrintable(content));
+        QVERIFY(body.contains(QStringLiteral("folder_id")));
+        QVERIFY(body.value(QStringLiteral("folder_id")).isNull());
+        QTRY_VERIFY(!toasts.isEmpty());
+        QCOMPARE(toasts.first().first().toString(), QStringLiteral("添加成功"));
+    }
+
+    void scriptIsLoadedAndSavedOnce() {
+        fixture_->api().holdReplies(kFind);
+        Future<std::optional<bool>> result;
+        PageEditWord *page = open({{}, false, {}, 7}, &result);
+        QVERIFY(fixture_->waitForRequests(kFind, 1));
+        // Nothing can be typed or saved before the script is there.
+        QVERIFY(!page->saveButton()->isEnabled());
+        QVERIFY(!page->editor()->isEnabled());
+        QVERIFY(!page->titleField()->isEnabled());
+        pressSave(page);
+        fixture_->api().releaseReplies(kFind);
+        QTRY_VERIFY(page->saveButton()->isEnabled());
+        QCOMPARE(page->titleField()->text(), QStringLiteral("开场话术 7"));
+        QTRY_COMPARE(labelText(page, "folderLabel"), QStringLiteral(" 文件夹:  直播话术"));
+        // Opening is not an undo step.
+        page->vm()->wordController()->undo();
+        QVERIFY(page->vm()->wordCount() > 0);
+
+        fixture_->api().holdReplies(kEdit);
+        page->saveButton()->click();
+        page->saveButton()->click();
+        pressSave(page);
+        QVERIFY(fixture_->waitForRequests(kEdit, 1));
+        QVERIFY(!page->saveButton()->isEnabled());
+        fixture_->api().releaseReplies(kEdit);
+        QVERIFY(waitFor(result).ok());
+        QCOMPARE(fixture_->requestCount(kEdit), 1);
+        QCOMPARE(fixture_->requestCount(kAdd), 0);
+        const QJsonObject body = fixture_->lastBody(kEdit);
+        QCOMPARE(body.value(QStringLiteral("id")).toInteger(), 7);
+        QCOMPARE(body.value(QStringLiteral("folder_id")).toInteger(), 1);
+        QVERIFY(body.value(QStringLiteral("content"))
+                    .toString()
+                    .contains(QStringLiteral("<b>大家好</b>")));
+    }
+
+    void failedLoadOffersNothingToSave() {
+        fixture_->api().injectFault(kFind, LibraryFixture::serverDown());
+        PageEditWord *page = open({{}, false, {}, 7});
+        QTRY_VERIFY(page->findChild<QLabel *>(QStringLiteral("loadError"))->isVisible());
+        QVERIFY(!page->saveButton()->isEnabled());
+        QVERIFY(!page->editor()->isEnabled());
+        pressSave(page);
+        QVERIFY(!waitFor(page->vm()->save()).value());
+        QCOMPARE(fixture_->requestCount(kEdit) + fixture_->requestCount(kAdd), 0);
+    }
+
+    // The folder list failed, or the script's folder is beyond its first 100 entries: saving
+    // keeps the script in its folder.
+    void folderIsKeptWhenNotInTheList_data() {
+        QTest::addColumn<bool>("listFails");
+        QTest::newRow("folder-list-failed") << true;
+        QTest::newRow("more-than-100-folders") << false;
+    }
+    void folderIsKeptWhenNotInTheList() {
+        QFETCH(bool, listFails);
+        if (listFails) {
+            fixture_->api().injectFault(QStringLiteral("/api/folder/index"),
+                                        LibraryFixture::serverDown());
+        } else {
+            fixture_->api().db().transaction([&] {
+                for (int i = 0; i < 120; ++i)
+                    fixture_->api().db().exec(
+                        QStringLiteral(
+                            "INSERT INTO folders (user_id, title, weigh) VALUES (1, ?, ?)"),
+                        {QStringLiteral("F%1").arg(i), 1000 + i});
+                return true;
+            });
+        }
+        Future<std::optional<bool>> result;
+        PageEditWord *page = open({{}, false, {}, 7}, &result);
+        QTRY_VERIFY(page->saveButton()->isEnabled());
+        QCOMPARE(labelText(page, "folderLabel"), QStringLiteral(" 文件夹:  直播话术"));
+        page->saveButton()->click();
+        QVERIFY(waitFor(result).ok());
+        QCOMPARE(fixture_->lastBody(kEdit).value(QStringLiteral("folder_id")).toInteger(), 1);
+    }
+
+    void officialSpeechSavesACopy() {
+        Future<std::optional<bool>> result;
+        PageEditWord *page = open({{}, false, {}, 3, true}, &result);
+        QTRY_VERIFY(page->saveButton()->isEnabled());
+        QCOMPARE(page->titleField()->text(), QStringLiteral("官方直播稿 3"));
+        QCOMPARE(labelText(page, "folderLabel"), QStringLiteral(" 文件夹:  无"));
+        page->saveButton()->click();
+        QVERIFY(waitFor(result).ok());
+        QCOMPARE(fixture_->requestCount(kEdit), 0);
+        QCOMPARE(fixture_->lastBody(kAdd).value(QStringLiteral("title")).toString(),
+                 QStringLiteral("官方直播稿 3"));
+    }
+
+    void importedTextArrivesAsTyped() {
+        WordItem item;
+        item.content = QStringLiteral("识别出的 <p 与 <br 原样保留");
+        PageEditWord *page = open({item, true});
+        QCOMPARE(page->titleField()->text(), QStringLiteral("文档识别结果"));
+        QCOMPARE(page->vm()->plainWord(), item.content);
+        QVERIFY(page->saveButton()->isEnabled());
+    }
+
+    void transcriptionIsAwaited() {
+        ManualClockScope clock;
+        const auto status = [](int value, const QString &content) {
+            return LibraryFixture::envelope(QJsonObject{{"status", value}, {"content", content}});
+        };
+        for (int i = 0; i < 3; ++i)
+            fixture_->api().injectFault(kStatus, status(0, {}));
+        fixture_->api().injectFault(kStatus, status(2, QStringLiteral("转写 <b>文本</b>")));
+        ModelSetting settings;
+        settings.config = Config{};
+        settings.config->voiceFindUrl = fixture_->api().origin() + kStatus;
+        EditWordArgs args;
+        args.isTransfer = true;
+        args.fileNo = QStringLiteral("job-1");
+        auto *page = new PageEditWord(args, settings, window_.get());
+        page->QWidget::show();
+        QVERIFY(!page->saveButton()->isEnabled()); // nothing to save before the text arrives
+        QVERIFY(!ToastLayer::instance().overlays().isEmpty());
+        int last = 0;
+        for (int tick = 1; tick <= 4; ++tick) {
+            clock.clock().advance(EditWordVm::pollIntervalMs);
+            QVERIFY(fixture_->waitForRequests(kStatus, tick));
+            const int progress = page->vm()->transferProgress()->value();
+            QVERIFY(progress - last >= 0 && progress - last <= 3 && progress <= 99);
+            last = progress;
+        }
+        QTRY_VERIFY(page->saveButton()->isEnabled());
+        QCOMPARE(page->titleField()->text(), QStringLiteral("识别结果"));
+        QCOMPARE(page->vm()->plainWord(), QStringLiteral("转写 <b>文本</b>"));
+        QTRY_VERIFY(ToastLayer::instance().overlays().isEmpty());
+        delete page;
+    }
+
+    void closingStopsThePoll() {
+        ManualClockScope clock;
+        ModelSetting settings;
+        settings.config = Config{};
+        settings.config->voiceFindUrl = fixture_->api().origin() + kStatus;
+        EditWordArgs args;
+        args.isTransfer = true;
+        args.fileNo = QStringLiteral("job-2");
+        auto *page = new PageEditWord(args, settings, window_.get());
+        QCOMPARE(ToastLayer::instance().overlays().size(), 1);
+        delete page;
+        QTRY_VERIFY(ToastLayer::instance().overlays().isEmpty());
+        clock.clock().advance(EditWordVm::pollIntervalMs * 3);
+        drainEvents();
+        QCOMPARE(fixture_->requestCount(kStatus), 0);
+    }
+
+    void backAsksFirst() {
+        Future<std::optional<bool>> result;
+        PageEditWord *page = open({}, &result);
+        page->editor()->textArea()->setFocus();
+        typeText(page->editor()->textArea(), QStringLiteral("草稿"));
+        QTest::keyClick(page->editor()->textArea(), Qt::Key_Escape);
+        QPushButton *cancel = nullptr;
+        QTRY_VERIFY((cancel = window_->findChild<QPushButton *>(QStringLiteral("cancel"))));
+        cancel->click();
+        drainEvents();
+        QVERIFY(!result.isFinished());
+        QCOMPARE(page->vm()->plainWord(), QStringLiteral("草稿"));
+        QTRY_VERIFY(!window_->findChild<QPushButton *>(QStringLiteral("cancel")));
+        QTest::keyClick(page->editor()->textArea(), Qt::Key_Escape);
+        QPushButton *confirm = nullptr;
+        QTRY_VERIFY((confirm = window_->findChild<QPushButton *>(QStringLiteral("confirm"))));
+        confirm->click();
+        QVERIFY(waitFor(result).ok());
+        QCOMPARE(result.result().value(), std::optional<bool>(false));
+    }
+};
+
+QTEST_MAIN(TestEditWord)
+#include "tst_edit_word.moc"
