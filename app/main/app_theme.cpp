@@ -1,11 +1,13 @@
 #include "main/app_theme.h"
 
+#include "core/utils/toast_layer.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QPropertyAnimation>
 #include <QPalette>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QWidget>
 
@@ -87,6 +89,7 @@ void AppTheme::applyAnimated(QWidget *root) {
     previous->setGraphicsEffect(opacity);
     previous->show();
     previous->raise();
+    ToastLayer::instance().raiseAbove();
     auto *fade = new QPropertyAnimation(opacity, "opacity", previous);
     fade->setDuration(animationMs);
     fade->setStartValue(1.0);

@@ -96,8 +96,9 @@ Result<Unit> QtAudioRecorder::startStream(const RecordConfig &config) {
     devices_ = new QMediaDevices(this);
     connect(devices_, &QMediaDevices::audioInputsChanged, this, &QtAudioRecorder::onInputsChanged);
     deviceCheck_ = new ClockTimer(this);
-    connect(deviceCheck_, &ClockTimer::timeout, this, &QtAudioRecorder::onInputsChanged);
-    deviceCheck_->start(1000);
+    connect(deviceCheck_, &ClockTimer::timeout, this, &QtAudioRecorder::onDeviceCheck);
+    quietChecks_ = 0;
+    deviceCheck_->start(kCheckMs);
     return Unit{};
 }
 
@@ -105,8 +106,22 @@ void QtAudioRecorder::onReadyRead() {
     if (!input_)
         return;
     const QByteArray bytes = input_->readAll();
-    if (!bytes.isEmpty())
-        emit pcm(bytes);
+    if (bytes.isEmpty())
+        return;
+    quietChecks_ = 0;
+    emit pcm(bytes);
+}
+
+// A live microphone delivers samples all the time, silence included. The audio system can end
+// a recording without Qt noticing (on PulseAudio, Qt 6.4 only warns "Stream error: Entity
+// killed"), so a capture that has delivered nothing for a few checks has ended.
+void QtAudioRecorder::onDeviceCheck() {
+    onInputsChanged();
+    if (stopping_ || ++quietChecks_ < kQuietChecks)
+        return;
+    stop();
+    emit failed(QStringLiteral("the microphone delivered no audio for %1 ms")
+                    .arg((kQuietChecks - 1) * kCheckMs));
 }
 
 void QtAudioRecorder::onStateChanged() {

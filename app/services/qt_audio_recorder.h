@@ -27,6 +27,10 @@ private:
     void onReadyRead();
     void onStateChanged();
     void onInputsChanged();
+    void onDeviceCheck();
+
+    static constexpr int kCheckMs = 1000;
+    static constexpr int kQuietChecks = 3;
 
     QAudioSource *source_ = nullptr;
     QPointer<QIODevice> input_;
@@ -34,4 +38,5 @@ private:
     QMediaDevices *devices_ = nullptr;
     ClockTimer *deviceCheck_ = nullptr;
     AudioInputDevice inUse_;
+    int quietChecks_ = 0; // checks in a row without audio
 };

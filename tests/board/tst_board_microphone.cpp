@@ -9,6 +9,7 @@
 #include "services/sherpa_asr_isolate.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -35,7 +36,14 @@ private Q_SLOTS:
         RecordService::instance().setRecorderFactory([] { return new QtAudioRecorder; });
     }
 
-    void unpluggedMicrophoneStopsFollowing() {
+    // Rows in this order: the first keeps the source, the second takes it away.
+    void microphoneGoingAwayStopsFollowing_data() {
+        QTest::addColumn<bool>("unplug");
+        QTest::newRow("recording-ended-by-the-audio-system") << false;
+        QTest::newRow("source-unplugged") << true;
+    }
+    void microphoneGoingAwayStopsFollowing() {
+        QFETCH(bool, unplug);
         TinyModelAssets assets;
         QVERIFY(assets.ok());
         BoardRigOptions options = speechBoard();
@@ -54,8 +62,17 @@ private Q_SLOTS:
 
         QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
         QSignalSpy failures(&rig.vm(), &BoardViewModel::speechFollowingFailed);
-        QCOMPARE(pulse_.pactl({"unload-module", "module-sine-source"}), 0);
-        // The recorder looks at the device list every second of the program's clock.
+        if (unplug) {
+            QCOMPARE(pulse_.pactl({"unload-module", "module-sine-source"}), 0);
+        } else {
+            // The device stays listed; only the recording itself is ended.
+            const QRegularExpression index(QStringLiteral("index: (\\d+)"));
+            const auto found = index.match(pulse_.pacmd({"list-source-outputs"}));
+            QVERIFY(found.hasMatch());
+            pulse_.pacmd({"kill-source-output", found.captured(1)});
+        }
+        // The recorder looks at the device and the flow of audio every second of the program's
+        // clock.
         for (QDeadlineTimer deadline(15000); failures.isEmpty() && !deadline.hasExpired();) {
             rig.advance(100);
             QTest::qWait(10);

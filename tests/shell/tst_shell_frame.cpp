@@ -2,9 +2,11 @@
 // text, moving between screens inside one frame, the window buttons and the silent upgrade
 // check once per newly built frame; the home page's cards and where they lead.
 #include "core/router/app_router.h"
+#include "core/utils/overlay_dialog.h"
 #include "core/utils/system_ability.h"
 #include "core/window/window_manager.h"
 #include "features/home_page/home_page.h"
+#include "features/shell/shell_customer_service_dialog.h"
 #include "features/shell/shell_nav_items.h"
 #include "features/shell/shell_page.h"
 #include "features/shell/shell_sidebar.h"
@@ -195,6 +197,22 @@ private Q_SLOTS:
         QVERIFY(fade->testAttribute(Qt::WA_TransparentForMouseEvents));
         QCOMPARE(fade->geometry(), window_->rect());
         QTRY_VERIFY_WITH_TIMEOUT(!window_->findChild<QLabel *>("themeFade"), 2000);
+    }
+
+    // Before the server settings have arrived the dialog shows the placeholder, not an error;
+    // a tap outside closes it.
+    void customerServiceWithoutSettings() {
+        buildRoot();
+        QTest::mouseClick(window_->findChild<QAbstractButton *>("shellContactService"),
+                          Qt::LeftButton);
+        auto *card = window_->findChild<ShellCustomerServiceCard *>();
+        QVERIFY(card);
+        QTRY_COMPARE(card->picture()->state(), ShellQrPicture::State::failed);
+        auto *dialog = qobject_cast<OverlayDialog *>(card->parentWidget());
+        QVERIFY(dialog && dialog->isOpen());
+        QTest::mousePress(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseRelease(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(!dialog->isOpen());
     }
 
     void middleButtonTogglesMaximised() {

@@ -75,6 +75,7 @@ bool PulseServer::start() {
     script.open(QIODevice::WriteOnly);
     script.write(
         QStringLiteral("load-module module-native-protocol-unix auth-anonymous=1 socket=%1\n"
+                       "load-module module-cli-protocol-unix\n"
                        "load-module module-sine-source source_name=tone rate=16000 "
                        "frequency=440\n"
                        "set-default-source tone\n")
@@ -101,6 +102,16 @@ bool PulseServer::start() {
 
 int PulseServer::pactl(const QStringList &arguments) {
     return QProcess::execute("pactl", arguments);
+}
+
+QString PulseServer::pacmd(const QStringList &arguments) {
+    QProcess pacmd;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PULSE_RUNTIME_PATH", dir_.filePath("run"));
+    pacmd.setProcessEnvironment(env);
+    pacmd.start("pacmd", arguments);
+    pacmd.waitForFinished(10000);
+    return QString::fromUtf8(pacmd.readAllStandardOutput());
 }
 
 PulseServer::~PulseServer() {

@@ -33,6 +33,8 @@ public:
     ~PulseServer();
     bool start();
     int pactl(const QStringList &arguments);
+    // The server's command line (what pactl cannot do, such as ending one recording).
+    QString pacmd(const QStringList &arguments);
 
 private:
     QTemporaryDir dir_;

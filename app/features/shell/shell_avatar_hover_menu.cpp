@@ -1,6 +1,7 @@
 #include "features/shell/shell_avatar_hover_menu.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/toast_layer.h"
 #include "core/utils/tool.h"
 #include "features/login_page/login_dialog.h"
 #include "features/shell/shell_account_vm.h"
@@ -227,7 +228,9 @@ bool ShellAvatarHoverMenu::eventFilter(QObject *watched, QEvent *event) {
 void ShellAvatarHoverMenu::_showEntry() {
     if (panel_)
         return;
-    QWidget *host = window();
+    // Beside the toast layer's widgets in the program window, below the toasts.
+    QWidget *toastHost = ToastLayer::instance().host();
+    QWidget *host = toastHost && toastHost->window() == window() ? toastHost : window();
     const QString deviceId = vm_->deviceId();
     const QString deviceName = vm_->deviceName();
     panel_ = new ShellAccountPanel(vm_->nickname(), deviceName, host);
@@ -259,6 +262,7 @@ void ShellAvatarHoverMenu::_showEntry() {
     });
     panel_->show();
     panel_->raise();
+    ToastLayer::instance().raiseAbove();
 }
 
 void ShellAvatarHoverMenu::_scheduleClose() {
