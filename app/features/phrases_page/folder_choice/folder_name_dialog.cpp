@@ -18,6 +18,7 @@ Future<std::optional<QString>> FolderNameDialog::ask(QWidget *context, const QSt
             answer.complete(std::optional<QString>());
     });
     dialog->open();
+    dialog->field()->setFocus(Qt::PopupFocusReason);
     return answer;
 }
 

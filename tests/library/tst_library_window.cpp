@@ -1,0 +1,273 @@
+// The script library in the real program against the stand-in, as a user goes through it: edit
+// a script and see the list change, pin, delete, drag a row, manage folders in the folder sheet,
+// and start a script on the board through the mode picker.
+#include "program_run.h"
+#include "test_support.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// Where the list's pieces sit in the 1200 x 800 window beside the sidebar.
+constexpr int kHandleX = 310;
+constexpr int kPillX = 948; // right of the pill's text
+constexpr int kMoreX = 1067;
+const QPoint kNewScript(1112, 133);
+// The edit dialog (960 x 736, centred).
+const QPoint kTitleField(290, 118);
+const QPoint kEditorArea(760, 400);
+const QPoint kFolderRow(290, 209);
+// The folder sheet at the right edge.
+const QPoint kAddFolder(1137, 40);
+constexpr int kSheetHandleX = 872;
+constexpr int kSheetMoreX = 1167;
+constexpr int kSheetFirstRowY = 94;
+constexpr int kSheetRowPitch = 56;
+
+bool near(const QColor &color, QRgb target, int tolerance = 24) {
+    const QColor want = QColor::fromRgb(target);
+    return qAbs(color.red() - want.red()) < tolerance &&
+           qAbs(color.green() - want.green()) < tolerance &&
+           qAbs(color.blue() - want.blue()) < tolerance;
+}
+
+// The vertical centres of the start pills, top to bottom: one per row on show.
+QList<int> rowCentres(const QImage &shot) {
+    QList<int> centres;
+    int runStart = -1;
+    for (int y = 230; y < 740; ++y) {
+        const bool accent = near(shot.pixelColor(kPillX, y), 0x249393);
+        if (accent && runStart < 0)
+            runStart = y;
+        if (!accent && runStart >= 0) {
+            if (y - runStart > 20)
+                centres.append((runStart + y) / 2);
+            runStart = -1;
+        }
+    }
+    return centres;
+}
+
+// A dialog is open while its backdrop dims the window's white bottom-left corner.
+bool dimmed(const QImage &shot) {
+    return shot.pixelColor(8, shot.height() - 8).lightness() < 200;
+}
+
+QJsonArray rows(const QJsonObject &reply) {
+    return reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("data")).toArray();
+}
+
+struct Library {
+    StandinProcess standin;
+    QString token;
+    QTemporaryDir home;
+    std::unique_ptr<ProgramRun> program;
+    QString window;
+    QRect frame;
+
+    bool start() {
+        if (!standin.started())
+            return false;
+        token = standin.signIn(QStringLiteral("library-test"));
+        program = std::make_unique<ProgramRun>(
+            home.path(), standin.port(), ProgramRun::Start{token, QStringLiteral("/phrases")});
+        if (!program->waitForWindows(1))
+            return false;
+        window = program->visibleWindows().first();
+        frame = program->geometry(window);
+        const bool shown =
+            QTest::qWaitFor([this] { return rowCentres(shot()).size() >= 7; }, 15000);
+        shot().save(QStringLiteral("/tmp/lib-shots/window_start.png"));
+        return shown;
+    }
+    QImage shot() const { return program->grab(frame); }
+    void click(const QPoint &at) const { program->click(window, at); }
+    QList<qint64> scriptIds() const {
+        QList<qint64> ids;
+        for (const QJsonValue &row :
+             rows(standin.get(QStringLiteral("/api/dialogue/index"),
+                              QUrlQuery{{QStringLiteral("page"), QStringLiteral("1")},
+                                        {QStringLiteral("limit"), QStringLiteral("100")}},
+                              token)))
+            ids.append(row.toObject().value(QStringLiteral("id")).toInteger());
+        return ids;
+    }
+    QJsonObject script(qint64 id) const {
+        return standin
+            .get(QStringLiteral("/api/dialogue/find"),
+                 QUrlQuery{{QStringLiteral("id"), QString::number(id)}}, token)
+            .value(QStringLiteral("data"))
+            .toObject();
+    }
+    QStringList folderTitles() const {
+        QStringList titles;
+        const QJsonArray folders =
+            standin.post(QStringLiteral("/api/folder/index"), {}, token).value("data").toArray();
+        for (const QJsonValue &folder : folders)
+            titles.append(folder.toObject().value(QStringLiteral("title")).toString());
+        return titles;
+    }
+    // Opens a row's menu and picks its entry (0 pin, 1 edit, 2 delete).
+    bool chooseRowMenu(int rowY, int entry) const {
+        click(QPoint(kMoreX, rowY));
+        return chooseMenuEntry(entry, 3);
+    }
+    // The open popup menu is a window of its own; its entries share its height.
+    bool chooseMenuEntry(int entry, int entries) const {
+        if (!program->waitForWindows(2, 5000))
+            return false;
+        const QString menu = program->visibleWindows().last();
+        const QRect area = program->geometry(menu);
+        const int pitch = (area.height() - 12) / entries;
+        program->click(menu, QPoint(area.width() / 2, 6 + pitch * entry + pitch / 2));
+        return program->waitForWindows(1, 5000);
+    }
+    void drag(const QPoint &from, const QPoint &to) const {
+        const auto at = [this](const QPoint &p) {
+            return QStringList{QString::number(frame.x() + p.x()),
+                               QString::number(frame.y() + p.y())};
+        };
+        ProgramRun::xdotool(QStringList{QStringLiteral("mousemove")} + at(from));
+        ProgramRun::xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        for (int step = 1; step <= 6; ++step)
+            ProgramRun::xdotool(QStringList{QStringLiteral("mousemove")} +
+                                at(from + (to - from) * step / 6));
+        ProgramRun::xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+};
+} // namespace
+
+class TestLibraryWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        if (ProgramRun::xdotool({QStringLiteral("version")}).isEmpty())
+            QFAIL("xdotool is missing: run tools/install-deps.sh");
+    }
+
+    void editSaveAndTheListShowsIt() {
+        Library library;
+        QVERIFY(library.start());
+        const int firstRow = rowCentres(library.shot()).first();
+        const QRect titleArea(328, firstRow - 26, 200, 20);
+        const QImage before = library.shot().copy(titleArea);
+        QVERIFY(library.chooseRowMenu(firstRow, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(dimmed(library.shot()), 10000);
+        QTest::qWait(500); // the script loads
+        library.click(kTitleField);
+        library.program->key(QStringLiteral("ctrl+a"));
+        library.program->type(QStringLiteral("Edited title"));
+        library.click(kEditorArea);
+        library.program->key(QStringLiteral("ctrl+End"));
+        library.program->type(QStringLiteral(" TYPED"));
+        library.program->key(QStringLiteral("ctrl+s"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dimmed(library.shot()), 10000);
+        const qint64 id = library.scriptIds().first();
+        QCOMPARE(library.script(id).value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Edited title"));
+        QVERIFY(library.script(id)
+                    .value(QStringLiteral("content"))
+                    .toString()
+                    .contains(QStringLiteral("TYPED")));
+        // The list reloaded its page: the first row's title is drawn anew.
+        QTRY_VERIFY_WITH_TIMEOUT(library.shot().copy(titleArea) != before, 10000);
+    }
+
+    void pinThenDelete() {
+        Library library;
+        QVERIFY(library.start());
+        const QList<qint64> ids = library.scriptIds();
+        QVERIFY(library.chooseRowMenu(rowCentres(library.shot()).at(2), 0));
+        QTRY_COMPARE_WITH_TIMEOUT(library.scriptIds().first(), ids.at(2), 10000);
+        QCOMPARE(library.script(ids.at(2)).value(QStringLiteral("is_top")).toInteger(), 1);
+
+        // The pinned script is now the first row; deleting it asks first.
+        QTest::qWait(500);
+        QVERIFY(library.chooseRowMenu(rowCentres(library.shot()).first(), 2));
+        QTRY_VERIFY_WITH_TIMEOUT(dimmed(library.shot()), 10000);
+        library.program->key(QStringLiteral("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(!library.scriptIds().contains(ids.at(2)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dimmed(library.shot()), 10000);
+    }
+
+    void dragARowBelowAnother() {
+        Library library;
+        QVERIFY(library.start());
+        const QList<qint64> ids = library.scriptIds();
+        const QList<int> centres = rowCentres(library.shot());
+        // From the first row's handle to just above the fourth row's middle.
+        library.drag(QPoint(kHandleX, centres.at(0)), QPoint(kHandleX, centres.at(3) - 10));
+        QTRY_COMPARE_WITH_TIMEOUT(library.scriptIds().mid(0, 3),
+                                  QList<qint64>({ids.at(1), ids.at(2), ids.at(0)}), 10000);
+    }
+
+    void foldersManagedInTheSheet() {
+        Library library;
+        QVERIFY(library.start());
+        library.click(kNewScript);
+        QTRY_VERIFY_WITH_TIMEOUT(dimmed(library.shot()), 10000);
+        library.click(kFolderRow);
+        QTest::qWait(800); // slides in and loads
+
+        // A name of blanks is refused; "A&B" is added as typed.
+        library.click(kAddFolder);
+        QTest::qWait(300);
+
+        library.program->type(QStringLiteral("   "));
+        library.program->key(QStringLiteral("Return"));
+        QTest::qWait(800);
+        QCOMPARE(library.folderTitles().size(), 3);
+        library.click(kAddFolder);
+        QTest::qWait(300);
+
+        library.program->type(QStringLiteral("A&B"));
+        library.program->key(QStringLiteral("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(library.folderTitles().contains(QStringLiteral("A&B")), 10000);
+        QTest::qWait(500);
+        QCOMPARE(library.folderTitles().first(), QStringLiteral("A&B"));
+
+        // Rename the first folder through its menu.
+        const auto rowY = [](int row) { return kSheetFirstRowY + kSheetRowPitch * row; };
+        library.click(QPoint(kSheetMoreX, rowY(0)));
+        QVERIFY(library.chooseMenuEntry(0, 2));
+        QTest::qWait(300);
+        library.program->key(QStringLiteral("ctrl+a"));
+        library.program->type(QStringLiteral("Renamed"));
+        library.program->key(QStringLiteral("Return"));
+        QTRY_COMPARE_WITH_TIMEOUT(library.folderTitles().first(), QStringLiteral("Renamed"), 10000);
+
+        // Drag the first folder below the third.
+        QTest::qWait(500);
+        const QStringList before = library.folderTitles();
+        library.drag(QPoint(kSheetHandleX, rowY(0)), QPoint(kSheetHandleX, rowY(3) - 10));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            library.folderTitles(),
+            QStringList({before.at(1), before.at(2), before.at(0), before.at(3)}), 10000);
+
+        // Delete the last folder ("Weekly notes", with its scripts) after its question.
+        QTest::qWait(500);
+        library.click(QPoint(kSheetMoreX, rowY(3)));
+        QVERIFY(library.chooseMenuEntry(1, 2));
+        QTest::qWait(300);
+        library.program->key(QStringLiteral("Return"));
+        QTRY_COMPARE_WITH_TIMEOUT(library.folderTitles().size(), 3, 10000);
+        QVERIFY(!library.folderTitles().contains(before.at(3)));
+    }
+
+    void startAScriptOnTheBoard() {
+        Library library;
+        QVERIFY(library.start());
+        const QColor sidebarBefore = library.shot().pixelColor(130, 169);
+        library.click(QPoint(kPillX, rowCentres(library.shot()).first()));
+        QTRY_VERIFY_WITH_TIMEOUT(dimmed(library.shot()), 10000);
+        // The middle card: the AI mode with this computer's microphone.
+        library.click(QPoint(library.frame.width() / 2, library.frame.height() / 2));
+        // The board fills the window: the sidebar with its highlighted row is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(library.shot().pixelColor(130, 169) != sidebarBefore, 15000);
+        QVERIFY(!dimmed(library.shot()) || library.shot().pixelColor(130, 169) != sidebarBefore);
+    }
+};
+
+QTEST_MAIN(TestLibraryWindow)
+#include "tst_library_window.moc"

@@ -1,0 +1,108 @@
+// The script list's view against the stand-in: the rows and the pager as drawn, outside text
+// kept as text (a 2 MB description, a folder named "A&B"), the refresh button during a load.
+#include "core/utils/toast_layer.h"
+#include "features/phrases_page/phrases_page.h"
+#include "features/phrases_page/phrases_table.h"
+#include "features/phrases_page/phrases_view_parts.h"
+#include "features/phrases_page/phrases_vm.h"
+#include "library_fixture.h"
+#include "test_support.h"
+#include "widgets/elided_text_label.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+class TestPhrasesPage : public QObject {
+    Q_OBJECT
+    std::unique_ptr<LibraryFixture> fixture_;
+    std::unique_ptr<QWidget> window_;
+
+    PhrasesPage *openPage() {
+        auto *page = new PhrasesPage(window_.get());
+        page->setGeometry(window_->rect());
+        page->show();
+        return page;
+    }
+
+private Q_SLOTS:
+    void init() {
+        fixture_ = std::make_unique<LibraryFixture>();
+        QVERIFY2(fixture_->started(), qPrintable(fixture_->error()));
+        window_ = std::make_unique<QWidget>();
+        window_->resize(1200, 800);
+        ToastLayer::instance().setHost(window_.get());
+        window_->show();
+    }
+    void cleanup() {
+        ToastLayer::instance().setHost(nullptr);
+        window_.reset();
+        fixture_.reset();
+    }
+
+    void rowsAndPager() {
+        fixture_->api().holdReplies(QStringLiteral("/api/dialogue/index"));
+        PhrasesPage *page = openPage();
+        QTRY_VERIFY(page->vm()->loading());
+        QVERIFY(!page->filterBar()->refreshButton()->isEnabled());
+        fixture_->api().releaseReplies(QStringLiteral("/api/dialogue/index"));
+        QTRY_VERIFY(!page->vm()->loading());
+        QVERIFY(page->filterBar()->refreshButton()->isEnabled());
+        QCOMPARE(page->table()->rowCount(), 10);
+        QCOMPARE(page->pagination()->totalText(), QStringLiteral("共 14 条台词"));
+        QCOMPARE(page->pagination()->shownPages(), QList<int>({1, 2}));
+        QCOMPARE(
+            page->table()->row(0)->findChild<ElidedTextLabel *>(QStringLiteral("rowTitle"))->text(),
+            QStringLiteral("开场话术 1"));
+        QVERIFY(page->filterBar()->folderButton()->text().startsWith(QStringLiteral("全部")));
+    }
+
+    void outsideTextStaysText() {
+        const QString huge(2 << 20, QChar(u'字'));
+        fixture_->api().db().exec(QStringLiteral("UPDATE folders SET title = 'A&B' WHERE id = 1"));
+        fixture_->api().db().exec(
+            QStringLiteral("UPDATE dialogues SET title = ?, description = ? WHERE id = 1"),
+            {QStringLiteral("<img src=\"file:///dev/zero\">"), huge});
+        PhrasesPage *page = openPage();
+        QTRY_COMPARE(page->table()->rowCount(), 10);
+        PhrasesRow *first = page->table()->row(0);
+        QCOMPARE(first->findChild<ElidedTextLabel *>(QStringLiteral("rowTitle"))->text(),
+                 QStringLiteral("<img src=\"file:///dev/zero\">"));
+        auto *description = first->findChild<ElidedTextLabel *>(QStringLiteral("rowDescription"));
+        QElapsedTimer timer;
+        timer.start();
+        const QString shown = description->shownText();
+        first->repaint();
+        QVERIFY(timer.elapsed() < 200);
+        QVERIFY(shown.count(QLatin1Char('\n')) <= 1);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+
+        // A menu or button text shows "&" as written.
+        QCOMPARE(PhrasesFilterBar::menuText(QStringLiteral("A&B")), QStringLiteral("A&&B"));
+        page->vm()->setFolder(page->vm()->folders().at(1));
+        QTRY_VERIFY(!page->vm()->loading());
+        QVERIFY(page->filterBar()->folderButton()->text().startsWith(QStringLiteral("A&&B")));
+    }
+
+    void replyWithoutCounts() {
+        fixture_->api().injectFault(
+            QStringLiteral("/api/dialogue/index"),
+            LibraryFixture::envelope(QJsonObject{
+                {"data",
+                 QJsonArray{QJsonObject{{"id", QJsonValue::Null}, {"title", QJsonValue::Null}}}}}));
+        PhrasesPage *page = openPage();
+        QTRY_COMPARE(page->table()->rowCount(), 1);
+        QCOMPARE(page->pagination()->totalText(), QStringLiteral("共 0 条台词"));
+        QCOMPARE(page->pagination()->shownPages(), QList<int>({1}));
+        // No update time: "--".
+        bool dashes = false;
+        for (const QLabel *label : page->table()->row(0)->findChildren<QLabel *>())
+            dashes = dashes || label->text() == QStringLiteral("--");
+        QVERIFY(dashes);
+    }
+};
+
+QTEST_MAIN(TestPhrasesPage)
+#include "tst_phrases_page.moc"
