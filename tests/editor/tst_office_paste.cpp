@@ -1,3 +1,5 @@
+#include "features/phrases_page/editor/editor_html_reader.h"
+#include "features/phrases_page/editor/html_chunks.h"
 #include "features/phrases_page/editor/office_rich_paste.h"
 #include "features/phrases_page/editor/rich_text_controller.h"
 
@@ -231,6 +233,31 @@ private Q_SLOTS:
         QFETCH(QString, html);
         QFETCH(QString, manuscript);
         QCOMPARE(pastedManuscript(html) + u'\n', manuscript + u'\n');
+    }
+
+    // Long HTML is read in pieces side by side; the pieces read as the whole does.
+    void longHtmlReadsInPiecesAsWhole_data() {
+        QTest::addColumn<QString>("html");
+        QString page = QStringLiteral(
+            "<h1>Title</h1>\n<p style=\"margin: 0\"><font color=\"#ff0000\">red</font>\nand "
+            "<b>bold</b> <span style=\"background: #ffff00\">marked</span></p>\n"
+            "<ul><li><p>one</p><li><p>two</p></ul><table><tr><td>a</td><td>b</td></tr></table>"
+            "<!-- <p>not a cut</p> --><div><p>in a division</p></div><p><br/></p>\n");
+        QString body;
+        for (int i = 0; i < 200; ++i)
+            body += page;
+        QTest::newRow("document-with-style-sheet")
+            << "<html><head><style>p { color: #0086ff } h1 { color: #00ff00 }</style></head>"
+               "<body lang=\"zh-CN\">" +
+                   body + "</body></html>";
+        QTest::newRow("bare-fragment") << body;
+    }
+    void longHtmlReadsInPiecesAsWhole() {
+        QFETCH(QString, html);
+        QVERIFY(splitHtmlIntoChunks(html, 4096).size() > 4);
+        const QList<EditorOperation> pieces = htmlToEditorOperations(html, 4096);
+        QVERIFY(pieces == htmlToEditorOperations(html, html.size() * 2));
+        QVERIFY(pieces.size() > 1000);
     }
 
     void clipboardPaste_data() {

@@ -1,10 +1,15 @@
 #include "features/phrases_page/editor/editor_html_reader.h"
 
 #include "features/phrases_page/editor/editor_text_format.h"
+#include "features/phrases_page/editor/html_chunks.h"
 #include "features/phrases_page/editor/safe_text_document.h"
 
 #include <QTextBlock>
 #include <QTextList>
+#include <QThread>
+
+#include <future>
+#include <vector>
 
 namespace {
 
@@ -37,9 +42,7 @@ QVariantMap lineAttributes(const QTextBlock &block) {
     return attributes;
 }
 
-} // namespace
-
-QList<EditorOperation> htmlToEditorOperations(const QString &html) {
+QList<EditorOperation> readChunk(const QString &html) {
     SafeTextDocument document;
     document.setHtml(html);
     QList<EditorOperation> operations;
@@ -60,5 +63,34 @@ QList<EditorOperation> htmlToEditorOperations(const QString &html) {
         }
         operations.append({QStringLiteral("\n"), QVariant(), lineAttributes(block)});
     }
+    return operations;
+}
+
+} // namespace
+
+QList<EditorOperation>
+htmlToEditorOperations(const QString &html, qsizetype chunkUnits,
+                       const std::function<QString(const QString &)> &prepare) {
+    const auto read = [&prepare](const QString &piece) {
+        return readChunk(prepare ? prepare(piece) : piece);
+    };
+    const QStringList chunks = splitHtmlIntoChunks(html, chunkUnits);
+    if (chunks.size() == 1)
+        return read(html);
+    const int workers = std::clamp(QThread::idealThreadCount(), 1, 8);
+    std::vector<QList<EditorOperation>> parts(chunks.size());
+    std::vector<std::future<void>> running;
+    std::atomic<qsizetype> next = 0;
+    for (int i = 0; i < workers; ++i) {
+        running.push_back(std::async(std::launch::async, [&] {
+            for (qsizetype index = next++; index < chunks.size(); index = next++)
+                parts[index] = read(chunks[index]);
+        }));
+    }
+    for (std::future<void> &worker : running)
+        worker.get();
+    QList<EditorOperation> operations;
+    for (const QList<EditorOperation> &part : parts)
+        operations += part;
     return operations;
 }

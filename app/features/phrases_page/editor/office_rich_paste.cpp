@@ -51,6 +51,13 @@ qsizetype edgeBlanks(const QString &text, bool atEnd) {
     return count;
 }
 
+// True for a tag that begins with `opening` ("<style", "</style") followed by no more letters.
+bool isTagNamed(QStringView tag, QLatin1StringView opening) {
+    if (!tag.startsWith(opening, Qt::CaseInsensitive))
+        return false;
+    return tag.size() == opening.size() || !tag[opening.size()].isLetterOrNumber();
+}
+
 struct PendingPiece {
     QString text;
     QVariantMap attrs;
@@ -150,6 +157,12 @@ namespace office_rich_paste_detail {
 
 QList<EditorOperation> _htmlToDelta(const QString &html) {
     return htmlToEditorOperations(html);
+}
+
+QList<EditorOperation> _officeHtmlToDelta(const QString &html) {
+    // The style rewrites run on each piece of a long text as it is read.
+    return htmlToEditorOperations(extractOfficeHtmlFragment(html), 256 * 1024,
+                                  &_rewriteOfficeStyles);
 }
 
 bool _isBlankText(const QString &text) {
@@ -259,35 +272,51 @@ QString extractOfficeHtmlFragment(const QString &html) {
 // are. Line breaks inside the HTML stay line breaks of the source, not of the text: office
 // programs wrap long paragraphs there.
 QString preprocessOfficeHtml(const QString &html) {
-    const QString fragment = extractOfficeHtmlFragment(html);
-    QString out;
-    out.reserve(fragment.size());
+    return _rewriteOfficeStyles(extractOfficeHtmlFragment(html));
+}
+
+QString office_rich_paste_detail::_rewriteOfficeStyles(const QString &fragment) {
     static const QRegularExpression tags = compiled(R"(<[^>]*>)");
     static const QRegularExpression styleAttribute =
         compiled(R"re((\bstyle\s*=\s*)("([^"]*)"|'([^']*)'))re");
-    static const QRegularExpression styleElementEnd = compiled(R"(</style\s*>)");
+    QString out;
+    out.reserve(fragment.size());
+    bool inStyleElement = false;
     qsizetype position = 0;
-    QRegularExpressionMatch tag = tags.match(fragment, position);
-    while (tag.hasMatch()) {
-        out += QStringView(fragment).sliced(position, tag.capturedStart() - position);
-        const QString tagText = tag.captured(0);
-        out += replaceMatches(tagText, styleAttribute, [](const QRegularExpressionMatch &match) {
-            const bool doubleQuoted = match.capturedStart(3) >= 0;
-            const QString quote = doubleQuoted ? QStringLiteral("\"") : QStringLiteral("'");
-            return match.captured(1) + quote +
-                   _rewriteOfficeCss(match.captured(doubleQuoted ? 3 : 4)) + quote;
-        });
-        position = tag.capturedEnd();
-        if (tagText.startsWith(QStringLiteral("<style"), Qt::CaseInsensitive) &&
-            (tagText.size() == 6 || !tagText[6].isLetterOrNumber())) {
-            const QRegularExpressionMatch close = styleElementEnd.match(fragment, position);
-            const qsizetype stop = close.hasMatch() ? close.capturedStart() : fragment.size();
-            out += _rewriteOfficeCss(fragment.sliced(position, stop - position));
-            position = stop;
+    // One pass over all tags: matching again from each position would check the whole text
+    // every time.
+    QRegularExpressionMatchIterator it = tags.globalMatch(fragment);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch tag = it.next();
+        const QStringView between =
+            QStringView(fragment).sliced(position, tag.capturedStart() - position);
+        if (inStyleElement)
+            out += _rewriteOfficeCss(between.toString());
+        else
+            out += between;
+        const QStringView tagText = tag.capturedView(0);
+        if (tagText.contains(QLatin1StringView("style"), Qt::CaseInsensitive)) {
+            out += replaceMatches(
+                tagText.toString(), styleAttribute, [](const QRegularExpressionMatch &match) {
+                    const bool doubleQuoted = match.capturedStart(3) >= 0;
+                    const QChar quote = doubleQuoted ? u'"' : u'\'';
+                    return match.captured(1) + quote +
+                           _rewriteOfficeCss(match.captured(doubleQuoted ? 3 : 4)) + quote;
+                });
+            if (isTagNamed(tagText, QLatin1StringView("<style")))
+                inStyleElement = true;
+            else if (isTagNamed(tagText, QLatin1StringView("</style")))
+                inStyleElement = false;
+        } else {
+            out += tagText;
         }
-        tag = tags.match(fragment, position);
+        position = tag.capturedEnd();
     }
-    out += QStringView(fragment).sliced(position);
+    const QStringView rest = QStringView(fragment).sliced(position);
+    if (inStyleElement)
+        out += _rewriteOfficeCss(rest.toString());
+    else
+        out += rest;
     return out;
 }
 
@@ -321,8 +350,7 @@ bool pasteOfficeHtmlIfAvailable(RichTextController &controller) {
     const QString html = data && data->hasHtml() ? data->html() : QString();
     if (html.trimmed().isEmpty())
         return false;
-    const QList<EditorOperation> operations =
-        sanitizeOfficePasteDelta(_htmlToDelta(preprocessOfficeHtml(html)));
+    const QList<EditorOperation> operations = sanitizeOfficePasteDelta(_officeHtmlToDelta(html));
     if (operations.isEmpty())
         return false;
     bool holdsText = false;

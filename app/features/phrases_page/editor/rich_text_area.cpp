@@ -58,9 +58,16 @@ void RichTextArea::setController(RichTextController *controller) {
 void RichTextArea::adoptControllerCursor() {
     if (!controller_)
         return;
+    const QTextCursor cursor = controller_->textCursor();
+    const QTextCursor own = textCursor();
+    // An edit of the controller's usually leaves the area's own cursor where the controller
+    // put its one; taking it again would lay out the document up to it.
+    if (own.anchor() == cursor.anchor() && own.position() == cursor.position() &&
+        own.charFormat() == cursor.charFormat())
+        return;
     const int offset = verticalScrollBar()->value();
     adopting_ = true;
-    setTextCursor(controller_->textCursor());
+    setTextCursor(cursor);
     adopting_ = false;
     if (!controller_->caretFollow())
         verticalScrollBar()->setValue(offset);
@@ -81,8 +88,12 @@ void RichTextArea::insertFromMimeData(const QMimeData *source) {
     if (!controller_ || !source)
         return;
     const bool fromClipboard = source == QGuiApplication::clipboard()->mimeData();
+    const int before = document()->characterCount();
     controller_->paste(source, fromClipboard);
-    ensureCursorVisible();
+    // After a long paste the area stays where the paste began: showing its end would mean
+    // laying out all of it at once, which the area otherwise does step by step.
+    if (std::abs(document()->characterCount() - before) < longPasteUnits)
+        ensureCursorVisible();
 }
 
 QMimeData *RichTextArea::createMimeDataFromSelection() const {

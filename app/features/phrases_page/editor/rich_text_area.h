@@ -19,6 +19,7 @@ public:
     static constexpr int scrollBarStripPx = 16;
     static constexpr int dragStartPx = 4;
     static constexpr int autoScrollTickMs = 16;
+    static constexpr int longPasteUnits = 64 * 1024;
 
     explicit RichTextArea(RichTextController *controller, QWidget *parent = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "features/phrases_page/editor/editor_html_reader.h"
 #include "features/phrases_page/editor/editor_text_format.h"
+#include "features/phrases_page/editor/idle_text_layout.h"
 #include "features/phrases_page/editor/safe_text_document.h"
 #include "features/phrases_page/manuscript/manuscript_rich_text_codec.h"
 
@@ -11,6 +12,9 @@
 using namespace editor_text_format;
 
 namespace {
+
+// Changes larger than this are made with the layout paused (a paste of a long document).
+constexpr int bulkChangeUnits = 64 * 1024;
 
 struct FormattedPiece {
     int position;
@@ -110,10 +114,11 @@ void RichTextController::loadDocument(const EditorDocument &document) {
 void RichTextController::beginLoad() {
     loading_ = true;
     document_->setUndoRedoEnabled(false);
+    // Emptied inside the edit block, the document is laid out as a new one: the view lays
+    // out what it shows first and the rest step by step.
+    QTextCursor(document_).beginEditBlock();
     document_->clear();
-    QTextCursor cursor(document_);
-    cursor.setBlockFormat(lineFormat(0));
-    cursor.beginEditBlock();
+    QTextCursor(document_).setBlockFormat(lineFormat(0));
 }
 
 void RichTextController::endLoad() {
@@ -366,13 +371,16 @@ void RichTextController::replaceRange(int start, int length,
     const int last = document_->characterCount() - 1;
     start = std::clamp(start, 0, last);
     length = std::clamp(length, 0, last - start);
-    QTextCursor cursor(document_);
-    cursor.beginEditBlock();
-    cursor.setPosition(start);
-    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    insertOperations(cursor, operations);
-    cursor.endEditBlock();
+    {
+        const TextLayoutPause pause(document_, length + textLength(operations) > bulkChangeUnits);
+        QTextCursor cursor(document_);
+        cursor.beginEditBlock();
+        cursor.setPosition(start);
+        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        insertOperations(cursor, operations);
+        cursor.endEditBlock();
+    }
     QTextCursor result(document_);
     result.setPosition(std::clamp(caret, 0, document_->characterCount() - 1));
     replaceCursor(result);

@@ -1,0 +1,215 @@
+// The script editor's speed: opening a 1 MB manuscript, a keystroke in it, the toolbar's state
+// update and an office paste of 10 MB of HTML. Not a test: run
+// QT_QPA_PLATFORM=offscreen build/bench/norva_bench_editor by hand.
+#include "features/phrases_page/editor/office_rich_paste.h"
+#include "features/phrases_page/editor/rich_text_area.h"
+#include "features/phrases_page/editor/rich_text_controller.h"
+#include "features/phrases_page/editor/rich_text_editor.h"
+#include "features/phrases_page/editor/rich_text_toolbar.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QRandomGenerator>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype manuscriptBytes = 1024 * 1024;
+constexpr qsizetype officeHtmlBytes = 10 * 1024 * 1024;
+
+// Chinese prose with some Latin text, a heading now and then, styled runs in about one line
+// out of three.
+QString makeManuscript() {
+    QRandomGenerator random(42);
+    static const QStringList words = {"今天",   "我们", "来聊一聊", "直播",   "带货",
+                                      "的技巧", "，",   "。",       "大家好", "欢迎来到",
+                                      "直播间", "OK",   " ",        "123"};
+    static const QStringList opens = {"<b>",
+                                      "<i>",
+                                      "<u>",
+                                      "<u color=\"#FF0000\">",
+                                      "<fc color=\"#0086FF\">",
+                                      "<mark color=\"#FBFC7F\">"};
+    static const QStringList closes = {"</b>", "</i>", "</u>", "</u>", "</fc>", "</mark>"};
+    QString text;
+    while (text.toUtf8().size() < manuscriptBytes) {
+        QString block;
+        for (int line = 0; line < 50; ++line) {
+            QString content;
+            const int length = random.bounded(10, 60);
+            for (int i = 0; i < length; ++i) {
+                QString word = words[random.bounded(int(words.size()))];
+                if (random.bounded(8) == 0) {
+                    const int style = random.bounded(int(opens.size()));
+                    word = opens[style] + word + closes[style];
+                }
+                content += word;
+            }
+            if (random.bounded(12) == 0)
+                content = QStringLiteral("<h%1>%2</h%1>").arg(random.bounded(1, 4)).arg(content);
+            block += content + u'\n';
+        }
+        text += block;
+    }
+    text.chop(1);
+    return text;
+}
+
+// Office HTML as the office suite exports it: a style sheet, paragraphs wrapped at about 80
+// columns, font colours, emphasis, highlights, headings and lists.
+QString makeOfficeHtml() {
+    QString html = QStringLiteral(
+        "<!DOCTYPE html><html><head><meta http-equiv=\"content-type\" content=\"text/html; "
+        "charset=utf-8\"/><title></title><style type=\"text/css\">p { line-height: 115%; "
+        "margin-bottom: 0.08in; background: transparent }</style></head><body lang=\"zh-CN\">\n");
+    const QString page = QStringLiteral(
+        "<h1 class=\"western\">\n第一章 直播间的开场</h1>\n"
+        "<p style=\"margin-bottom: 0.14in\"><font color=\"#ff0000\">大家好，欢迎来到直播间</font>\n"
+        "今天我们来聊一聊 <b>带货的技巧</b> 和 <i>开场白</i> 的写法，<u>请记住这三点</u>，\n"
+        "<span style=\"background: #ffff00\">重点内容</span> 在后面。</p>\n"
+        "<p style=\"margin-bottom: 0.14in\"><font color=\"#000000\">This paragraph is long enough\n"
+        "that the office suite wraps it in its HTML somewhere around the eightieth column,\n"
+        "yet it stays one paragraph when it is pasted.</font></p>\n"
+        "<ul><li><p style=\"margin-bottom: 0.14in\">第一点</p><li><p>第二点</p></ul>\n"
+        "<p style=\"margin-bottom: 0.14in\"><br/></p>\n");
+    while (html.toUtf8().size() < officeHtmlBytes - page.toUtf8().size())
+        html += page;
+    return html + QStringLiteral("</body></html>");
+}
+
+struct Figures {
+    double median;
+    double p95;
+    double max;
+};
+
+Figures measure(int rounds, const std::function<void()> &work) {
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 95 / 100)],
+            times.back()};
+}
+
+void print(const char *what, const Figures &figures, const char *budget) {
+    std::printf("%-44s median %8.2f ms  p95 %8.2f ms  max %8.2f ms  (budget %s)\n", what,
+                figures.median, figures.p95, figures.max, budget);
+}
+
+void paintNow(RichTextEditor &editor) {
+    editor.textArea()->viewport()->repaint();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    const QString manuscript = makeManuscript();
+    std::printf("manuscript: %lld bytes, %lld lines\n",
+                static_cast<long long>(manuscript.toUtf8().size()),
+                static_cast<long long>(manuscript.count(u'\n') + 1));
+
+    RichTextController controller;
+    installOfficePasteHooks(controller);
+    RichTextEditor editor(&controller);
+    editor.resize(660, 800);
+    editor.show();
+    QCoreApplication::processEvents();
+
+    print("open 1 MB manuscript (load, layout, paint)",
+          measure(7,
+                  [&] {
+                      controller.loadManuscript(manuscript);
+                      paintNow(editor);
+                  }),
+          "< 500 ms");
+
+    controller.loadManuscript(manuscript);
+    paintNow(editor);
+    // Typing is measured once the background layout of the opened script has finished.
+    QTextDocument *document = controller.document();
+    QElapsedTimer layoutTimer;
+    layoutTimer.start();
+    document->documentLayout()->blockBoundingRect(document->lastBlock());
+    QCoreApplication::processEvents();
+    std::printf("%-44s %8lld ms\n", "rest of the layout after opening (background)",
+                static_cast<long long>(layoutTimer.elapsed()));
+    RichTextArea *area = editor.textArea();
+    area->setFocus();
+    const int middle = controller.document()->characterCount() / 2;
+    controller.setSelection(middle, middle);
+    paintNow(editor);
+    int key = 0;
+    print("keystroke in it (key, toolbar, repaint)",
+          measure(300,
+                  [&] {
+                      const QString text(QChar(u'字' + (key++ % 20)));
+                      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+                      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+                      QCoreApplication::sendEvent(area, &press);
+                      QCoreApplication::sendEvent(area, &release);
+                      QCoreApplication::processEvents();
+                  }),
+          "p95 < 16 ms");
+
+    RichTextToolbar *toolbar = editor.toolbar();
+    controller.setSelection(middle, middle);
+    print("toolbar state update, caret", measure(300, [&] { toolbar->refresh(); }), "< 2 ms");
+    controller.setSelection(middle, middle + 2000);
+    print("toolbar state update, 2,000 units selected", measure(300, [&] { toolbar->refresh(); }),
+          "< 2 ms");
+    controller.setSelection(0, controller.document()->characterCount() - 1);
+    print("toolbar state update, whole script selected", measure(30, [&] { toolbar->refresh(); }),
+          "-");
+
+    print("save: manuscript of the 1 MB document",
+          measure(7, [&] { (void)controller.manuscript(); }), "< 100 ms");
+
+    const QString office = makeOfficeHtml();
+    std::printf("office HTML: %lld bytes\n", static_cast<long long>(office.toUtf8().size()));
+    QString prepared;
+    print("  preprocessing", measure(1, [&] { prepared = preprocessOfficeHtml(office); }), "-");
+    QList<EditorOperation> operations;
+    print("  reading into operations",
+          measure(1, [&] { operations = office_rich_paste_detail::_htmlToDelta(prepared); }), "-");
+    QList<EditorOperation> cleaned;
+    print("  cleaning", measure(1, [&] { cleaned = sanitizeOfficePasteDelta(operations); }), "-");
+    RichTextController headless;
+    print("  inserting without a view",
+          measure(1, [&] { headless.replaceRange(0, 0, cleaned, 0); }), "-");
+    std::vector<double> pastes;
+    for (int round = 0; round < 5; ++round) {
+        controller.loadManuscript(QString());
+        auto *data = new QMimeData;
+        data->setHtml(office);
+        QGuiApplication::clipboard()->setMimeData(data);
+        QElapsedTimer timer;
+        timer.start();
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::sendEvent(area, &paste);
+        paintNow(editor);
+        pastes.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(pastes.begin(), pastes.end());
+    print("office paste of 10 MB HTML (Ctrl+V to painted)",
+          {pastes[pastes.size() / 2], pastes.back(), pastes.back()}, "< 1.5 s");
+    std::printf("pasted: %lld units\n",
+                static_cast<long long>(controller.document()->characterCount()));
+    return 0;
+}
