@@ -6,9 +6,11 @@
 #include "core/utils/toast_layer.h"
 #include "features/home_page/home_page.h"
 #include "features/login_page/login_page.h"
+#include "features/official_speech_page/official_speech_page.h"
 #include "features/phrases_page/board/board_page.h"
 #include "features/phrases_page/phrases_page.h"
 #include "features/recover_page/recover_page.h"
+#include "features/sensitive_page/sensitive_page.h"
 #include "features/shell/shell_page.h"
 #include "main/app_bootstrap.h"
 #include "main/app_state_objects.h"
@@ -75,6 +77,12 @@ App::App(QWidget *parent)
                                [](const RouteState &) -> QWidget * { return new PhrasesPage; });
     appRouter().setPageBuilder(QStringLiteral("/recover"),
                                [](const RouteState &) -> QWidget * { return new RecoverPage; });
+    appRouter().setPageBuilder(QStringLiteral("/sensitive"),
+                               [](const RouteState &) -> QWidget * { return new SensitivePage; });
+    appRouter().setPageBuilder(
+        QStringLiteral("/official-speeches/:cate"), [](const RouteState &state) -> QWidget * {
+            return new OfficialSpeechPage(state.pathParameters.value(QStringLiteral("cate")));
+        });
     appRouter().setShellBuilder([](Navigator *inner) -> QWidget * { return new ShellPage(inner); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -340,10 +340,11 @@ void StandinApiServer::installDialogueRoutes() {
                      page, limit));
              });
     addRoute(QStringLiteral("/api/sensitive/check"), Method::Post, Access::SignedIn,
-             [](StandinCall &call) {
-                 static const QStringList banned = {
-                     QStringLiteral("最好"), QStringLiteral("第一"), QStringLiteral("绝对"),
-                     QStringLiteral("国家级"), QStringLiteral("全网最低")};
+             [this](StandinCall &call) {
+                 const QStringList banned = [this] {
+                     QMutexLocker lock(&mutex_);
+                     return sensitiveWords_;
+                 }();
                  const QString text = StandinParams::text(call, QStringLiteral("text"));
                  QJsonArray found;
                  for (const QString &word : banned)

@@ -179,6 +179,11 @@ void StandinApiServer::clearRequests() {
     requests_.clear();
 }
 
+void StandinApiServer::setSensitiveWords(const QStringList &words) {
+    QMutexLocker lock(&mutex_);
+    sensitiveWords_ = words;
+}
+
 void StandinApiServer::injectFault(const QString &path, const StandinFault &fault) {
     QMutexLocker lock(&mutex_);
     faults_[path].append(fault);

@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QSslServer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -69,6 +70,8 @@ public:
     static QString encipher(const QString &text, const QString &key);
     QByteArray installer() const { return installer_; }
     QString botToken() const { return botToken_; }
+    // The words the sensitive-word check finds, in the order it reports them.
+    void setSensitiveWords(const QStringList &words);
     // True for a token of a current sign-in (not replaced by a sign-in elsewhere); the event
     // streams on this server check their "token" header with it.
     bool tokenValid(const QByteArray &token) const;
@@ -132,6 +135,9 @@ private:
     QByteArray installer_;
     QJsonObject asrConfig_;
     QString botToken_;
+    QStringList sensitiveWords_ = {QStringLiteral("最好"), QStringLiteral("第一"),
+                                   QStringLiteral("绝对"), QStringLiteral("国家级"),
+                                   QStringLiteral("全网最低")};
 };
 
 // Parameter reading shared by the route files. Integers accept a JSON number or a decimal text

@@ -1,0 +1,68 @@
+// The sensitive-word check in the real program against the stand-in: a typed text with two
+// hit words, checked, both marked in the text and listed.
+#include "program_run.h"
+#include "test_support.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+bool near(const QColor &color, QRgb target, int tolerance = 24) {
+    const QColor want = QColor::fromRgb(target);
+    return qAbs(color.red() - want.red()) < tolerance &&
+           qAbs(color.green() - want.green()) < tolerance &&
+           qAbs(color.blue() - want.blue()) < tolerance;
+}
+
+// Counts the pixels of a colour inside an area of the shot.
+int count(const QImage &shot, const QRect &area, QRgb target, int tolerance = 24) {
+    int found = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            found += near(shot.pixelColor(x, y), target, tolerance) ? 1 : 0;
+    return found;
+}
+
+// The violet start of the first filled gradient pill in an area (the check button in the
+// panel), passing over the thin gradient ring of the card around it.
+QPoint violetIn(const QImage &shot, const QRect &area) {
+    const auto violet = [&](int x, int y) { return near(shot.pixelColor(x, y), 0x8B5CF6, 16); };
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (violet(x, y) && violet(x + 4, y) && violet(x, y + 4))
+                return QPoint(x + 20, y + 8);
+    return {};
+}
+} // namespace
+
+class TestSensitiveWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void twoHitWordsAreMarkedAndListed() {
+        StandinProcess standin;
+        QVERIFY(standin.started());
+        const QString token = standin.signIn(QStringLiteral("test"));
+        QTemporaryDir home;
+        ProgramRun program(home.path(), standin.port(), {token, QStringLiteral("/sensitive")});
+        QVERIFY(program.waitForWindows(1));
+        const QString window = program.visibleWindows().first();
+        const QRect frame = program.geometry(window);
+        const QRect panel(frame.width() * 6 / 10, 80, frame.width() * 4 / 10 - 1, 300);
+        QPoint check;
+        QTRY_VERIFY_WITH_TIMEOUT(!(check = violetIn(program.grab(frame), panel)).isNull(), 10000);
+
+        // The field sits left of the panel, below the card's heading.
+        program.click(window, QPoint(frame.width() * 4 / 10, 250));
+        program.type(QStringLiteral("我们是全网最低价, 绝对好用"));
+        program.click(window, check);
+        const QRect field(260, 150, frame.width() * 6 / 10 - 260, 300);
+        // Hit words in the text: red on light red.
+        QTRY_VERIFY_WITH_TIMEOUT(count(program.grab(frame), field, 0xFDECEA, 4) > 200, 10000);
+        // The summary and its two chips: red text in the panel.
+        const QRect summary(panel.left(), panel.top(), panel.width(), 450);
+        QTRY_VERIFY_WITH_TIMEOUT(count(program.grab(frame), summary, 0xE53935) > 100, 10000);
+    }
+};
+
+QTEST_MAIN(TestSensitiveWindow)
+#include "tst_sensitive_window.moc"
