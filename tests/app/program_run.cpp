@@ -166,7 +166,8 @@ ProgramRun::ProgramRun(const QString &home, quint16 apiPort, const Start &start)
         QDir(qEnvironmentVariable("NORVA_TEST_CA_DIR")).filePath(QStringLiteral("ca.pem")));
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.setProgram(buildPath(QStringLiteral("norva_desk")));
+    process_.setProgram(start.program.isEmpty() ? buildPath(QStringLiteral("norva_desk"))
+                                                : start.program);
     process_.start();
 }
 

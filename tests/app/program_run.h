@@ -39,6 +39,7 @@ public:
     struct Start {
         QString token;    // stored as the preference "token" before the start
         QString location; // opened right after the start
+        QString program;  // another bundle's host executable; the build's when empty
     };
     ProgramRun(const QString &home, quint16 apiPort, const Start &start = {});
     ~ProgramRun();
