@@ -25,16 +25,11 @@ void BoardPage::openOpacityDialog() {
 }
 
 void BoardPage::openTextSettingsDialog() {
-    DialogSheet::Look look;
-    look.maxHeightShare = 0.92;
-    DialogSheet::dialog(this, new PageLiveSetting(FromViewType::isFromNormalBoard), look)->open();
+    PageLiveSetting::showDialog(this, FromViewType::isFromNormalBoard);
 }
 
 void BoardPage::openGuideLineSettingsDialog() {
-    DialogSheet::Look look;
-    look.maxHeightShare = 0.70;
-    DialogSheet::dialog(this, new PageLiveSettingLine(FromViewType::isFromNormalBoard), look)
-        ->open();
+    PageLiveSettingLine::showDialog(this, FromViewType::isFromNormalBoard);
 }
 
 void BoardPage::openSwitchDialog() {

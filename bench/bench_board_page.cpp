@@ -1,0 +1,198 @@
+// Board screen benchmark, on the real board page in a 1920 x 1080 window (run under xvfb-run):
+// - a font-size change on a 50,000-character script: time from the stored change to the first
+//   painted frame of the re-aligned list;
+// - opacity drag and hover: segment layouts made (should be none: a repaint only);
+// - constant-speed scrolling with the bottom bar shown: window paint time per frame;
+// - a resize drag of the window edge: handling time per event and preference writes per second.
+#include "core/utils/system_ability.h"
+#include "core/window/window_manager.h"
+#include "features/phrases_page/board/board_desktop_window_session.h"
+#include "features/phrases_page/board/board_page.h"
+#include "features/phrases_page/board/board_view_model.h"
+#include "provider/provider_scope.h"
+#include "provider/tavrin_setting_provider.h"
+#include "widgets/board/board_script_list.h"
+#include "widgets/board/widget_ai_word_render.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kScriptUnits = 50000;
+
+// The program's window: measures every frame it draws.
+class TimedWindow : public QWidget {
+public:
+    std::vector<double> frameMs;
+    bool recording = false;
+
+protected:
+    bool event(QEvent *event) override {
+        if (event->type() != QEvent::UpdateRequest || !recording)
+            return QWidget::event(event);
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = QWidget::event(event);
+        frameMs.push_back(timer.nsecsElapsed() / 1e6);
+        return handled;
+    }
+};
+
+// Counts the list's paints.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QString script() {
+    const QString lines[] = {
+        QStringLiteral("各位朋友大家好，欢迎来到直播间。"),
+        QStringLiteral("今天给大家带来的新品，限时优惠，数量有限！"),
+        QStringLiteral("Today we read the whole script at a steady pace, "),
+        QStringLiteral("这款产品轻巧又耐用，适合每天使用，下单链接在左下角。")};
+    QString text;
+    for (int i = 0; text.size() < kScriptUnits; ++i) {
+        text += lines[i % 4];
+        if (i % 5 == 4)
+            text += u'\n';
+    }
+    return text.left(kScriptUnits);
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * (values.size() - 1) + 0.5))];
+}
+
+void spin(const std::function<bool()> &done, int timeoutMs = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "16");
+    qputenv("NORVA_API_HOST", "127.0.0.1:1"); // no service: the script is set directly
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    QApplication app(argc, argv);
+    SystemAbility::resetForTests();
+
+    TimedWindow window;
+    window.resize(1920, 1080);
+    auto *page = new BoardPage({0, false, PrompterType::board}, &window);
+    page->setGeometry(window.rect());
+    WindowManager::instance().ensureInitialized(page);
+    window.show();
+    BoardViewModel &engine = page->viewModel().engine();
+    TavrinSettingProvider &settings = ProviderScope::of(page).get<TavrinSettingProvider>();
+    spin([&] { return page->viewModel().config().has_value(); });
+    engine._initAISplitText(script());
+    engine.reset();
+    BoardScriptList &list = page->textView()->list();
+    PaintCounter counter;
+    list.installEventFilter(&counter);
+    spin([&] { return counter.paints > 0 && page->viewModel().isAlwaysOnTop(); });
+    std::printf("board page: %d segments, %d units\n", list.segmentCount(), kScriptUnits);
+
+    // Font size: from the stored change to the first painted frame of the new layout.
+    std::vector<double> fontMs;
+    for (int i = 0; i < 20; ++i) {
+        const int size = i % 2 ? 30 : 44;
+        const int paintsBefore = counter.paints;
+        QElapsedTimer timer;
+        timer.start();
+        settings.setConfig({{QStringLiteral("fontSizeValue"), size}});
+        spin([&] {
+            return list.textStyle().font.pixelSize() == size && counter.paints > paintsBefore;
+        });
+        fontMs.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::printf(
+        "font-size change to re-aligned frame: median %.2f ms, worst %.2f ms (%zu changes)\n",
+        percentile(fontMs, 0.5), percentile(fontMs, 1), fontMs.size());
+
+    // Opacity drag and hover: paints only.
+    spin([&] { return false; }, 300);
+    const qint64 layoutsBefore = list.segmentLayOutCount();
+    const int paintsBefore = counter.paints;
+    for (int step = 0; step <= 100; ++step) {
+        page->viewModel().setBgOpacity(step / 100.0);
+        window.repaint();
+    }
+    for (int i = 0; i < 50; ++i) {
+        page->viewModel().setHovering(i % 2 == 0);
+        window.repaint();
+    }
+    std::printf("opacity drag (101 steps) and hover (50 changes): %lld segment layouts, %d list "
+                "paints\n",
+                list.segmentLayOutCount() - layoutsBefore, counter.paints - paintsBefore);
+
+    // Constant-speed scrolling with the bottom bar shown.
+    page->viewModel().setHovering(true);
+    settings.setConfig(
+        {{QStringLiteral("speedValue"), 120}, {QStringLiteral("fontSizeValue"), 36}});
+    spin([&] { return engine.speedValue() == 120; });
+    window.frameMs.clear();
+    window.recording = true;
+    engine.play();
+    spin([&] { return window.frameMs.size() >= 610; }, 20000);
+    window.recording = false;
+    engine.pause();
+    std::vector<double> frames(window.frameMs.begin() + std::min<size_t>(10, window.frameMs.size()),
+                               window.frameMs.end());
+    std::printf(
+        "scrolling 1920x1080 with the bar: paint per frame median %.3f ms, p99 %.3f ms, "
+        "worst %.3f ms, frames over 16 ms %ld of %zu\n",
+        percentile(frames, 0.5), percentile(frames, 0.99), percentile(frames, 1),
+        long(std::count_if(frames.begin(), frames.end(), [](double ms) { return ms > 16; })),
+        frames.size());
+
+    // A resize drag: one event per 16 ms for three seconds.
+    std::vector<double> resizeMs;
+    std::vector<double> resizeOnlyMs;
+    const int writesBefore = BoardDesktopWindowSession::boardSizeWrites();
+    QElapsedTimer drag;
+    drag.start();
+    for (int i = 0; i < 180; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        window.resize(1200 + (i % 90) * 4, 700 + (i % 45) * 3);
+        const double resized = timer.nsecsElapsed() / 1e6;
+        window.repaint();
+        resizeMs.push_back(timer.nsecsElapsed() / 1e6);
+        resizeOnlyMs.push_back(resized);
+        spin([&] { return false; }, 16);
+    }
+    const double seconds = drag.nsecsElapsed() / 1e9;
+    const int writes = BoardDesktopWindowSession::boardSizeWrites() - writesBefore;
+    std::printf("resize drag: handling per event median %.2f ms, p95 %.2f ms, worst %.2f ms; "
+                "%d board size writes in %.1f s (%.1f per second)\n",
+                percentile(resizeMs, 0.5), percentile(resizeMs, 0.95), percentile(resizeMs, 1),
+                writes, seconds, writes / seconds);
+    std::printf("  of which layout: median %.2f ms, p95 %.2f ms\n", percentile(resizeOnlyMs, 0.5),
+                percentile(resizeOnlyMs, 0.95));
+    delete page;
+    return 0;
+}
