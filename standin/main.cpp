@@ -61,6 +61,20 @@ int main(int argc, char **argv) {
          QStringLiteral("port"), QStringLiteral("0")},
         {QStringLiteral("ocr-app-id"), QStringLiteral("App id the image recognition accepts."),
          QStringLiteral("id"), envOr("NORVA_OCR_APP_ID", QStringLiteral("nrv0demo"))},
+        {QStringLiteral("media-dir"), QStringLiteral("Folder of the course clips (/media/<name>)."),
+         QStringLiteral("dir")},
+        {QStringLiteral("course-shape"),
+         QStringLiteral("Shape of the course list's data: page, list or other."),
+         QStringLiteral("shape"), QStringLiteral("page")},
+        {QStringLiteral("version-number"),
+         QStringLiteral("Build number the version record offers (default: the build's own)."),
+         QStringLiteral("number"), QString::number(NORVA_STANDIN_VERSION_NUMBER)},
+        {QStringLiteral("version-title"), QStringLiteral("Version name the record offers."),
+         QStringLiteral("name"), QStringLiteral(NORVA_STANDIN_VERSION_TITLE)},
+        {QStringLiteral("installer"),
+         QStringLiteral("Installer download: full, halfway (stops halfway) or short (100 bytes)."),
+         QStringLiteral("mode"), QStringLiteral("full")},
+        {QStringLiteral("bad-digest"), QStringLiteral("The version record's md5 does not match.")},
         {QStringLiteral("reply-delay"),
          QStringLiteral("Holds back the replies to an API path, as <path>=<ms>; may be repeated."),
          QStringLiteral("path=ms")},
@@ -75,6 +89,7 @@ int main(int argc, char **argv) {
     apiOptions.port = portOption(parser, QStringLiteral("api-port"));
     apiOptions.seedScripts = parser.value(QStringLiteral("seed-scripts")).toInt();
     apiOptions.decipherKey = qEnvironmentVariable("NORVA_DECIPHER_KEY");
+    apiOptions.mediaDir = parser.value(QStringLiteral("media-dir"));
     apiOptions.asrConfig = {
         {QStringLiteral("appid"), qEnvironmentVariable("NORVA_DICTATION_APP_ID")},
         {QStringLiteral("apiKey"), qEnvironmentVariable("NORVA_DICTATION_API_KEY")},
@@ -85,6 +100,20 @@ int main(int argc, char **argv) {
                      error.toUtf8().constData());
         return 1;
     }
+    StandinVersionOptions version;
+    version.versionNumber = parser.value(QStringLiteral("version-number")).toLongLong();
+    version.versionTitle = parser.value(QStringLiteral("version-title"));
+    version.badDigest = parser.isSet(QStringLiteral("bad-digest"));
+    const QString installer = parser.value(QStringLiteral("installer"));
+    version.installer =
+        installer == QStringLiteral("halfway") ? StandinVersionOptions::Installer::halfway
+        : installer == QStringLiteral("short") ? StandinVersionOptions::Installer::shortFile
+                                               : StandinVersionOptions::Installer::full;
+    api.setVersionOptions(version);
+    const QString shape = parser.value(QStringLiteral("course-shape"));
+    api.setCourseShape(shape == QStringLiteral("list")    ? StandinCourseShape::list
+                       : shape == QStringLiteral("other") ? StandinCourseShape::other
+                                                          : StandinCourseShape::page);
     for (const QString &delay : parser.values(QStringLiteral("reply-delay"))) {
         const qsizetype equals = delay.lastIndexOf(QLatin1Char('='));
         bool isNumber = false;

@@ -12,6 +12,7 @@ packages=(
   xvfb xauth xdotool x11-utils fonts-noto-cjk fonts-lxgw-wenkai openbox
   pulseaudio pulseaudio-utils
   python3 python3-onnx python3-numpy
+  ffmpeg
   libreoffice-writer-nogui python3-docx xclip
   g++-mingw-w64-x86-64-posix wine64
 )

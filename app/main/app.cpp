@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/toast_layer.h"
+#include "features/course_tutorial_page/course_tutorial_page.h"
 #include "features/home_page/home_page.h"
 #include "features/login_page/login_page.h"
 #include "features/official_speech_page/official_speech_page.h"
@@ -62,6 +63,9 @@ App::App(QWidget *parent)
 
     appRouter().setPageBuilder(QStringLiteral("/login"),
                                [](const RouteState &) -> QWidget * { return new LoginPage({}); });
+    appRouter().setPageBuilder(
+        QStringLiteral("/course-tutorials"),
+        [](const RouteState &) -> QWidget * { return new CourseTutorialPage; });
     appRouter().setPageBuilder(
         QStringLiteral("/board/:id"), [](const RouteState &state) -> QWidget * {
             const std::optional<BoardRouteArgs> args = BoardRouteArgs::fromState(state);

@@ -1,5 +1,6 @@
 #include "main/app_error_hooks.h"
 
+#include "core/utils/text_clip.h"
 #include "services/write_log_service.h"
 
 #include <QtGlobal>
@@ -17,8 +18,8 @@ std::terminate_handler previousTerminate = nullptr;
 thread_local bool insideHook = false;
 
 void writePair(const QString &first, const QString &stack) {
-    WriteLogService::log(first);
-    WriteLogService::log(stack);
+    WriteLogService::log(TextClip::forLog(first));
+    WriteLogService::log(TextClip::forLog(stack));
 }
 
 QString contextLine(const QMessageLogContext &context) {

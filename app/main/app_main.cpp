@@ -1,9 +1,11 @@
 #include "main/app_main.h"
 
+#include "core/platform/process_launcher.h"
 #include "core/utils/log_utils.h"
 #include "core/window/window_manager.h"
 #include "main/app.h"
 #include "main/app_error_hooks.h"
+#include "services/media/media_playback.h"
 #include "services/sherpa_service.h"
 #include "services/write_log_service.h"
 
@@ -11,15 +13,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <clocale>
-
 namespace {
-// libmpv, which plays the course videos, refuses to start unless numbers are formatted the
-// C way; the toolkit sets the user's locale when it starts.
-void initialiseMediaPlayback() {
-    std::setlocale(LC_NUMERIC, "C");
-}
-
 void mountApp(QWidget *rootView) {
     auto *app = new App(rootView);
     rootView->layout()->addWidget(app);
@@ -31,7 +25,8 @@ void startupBody(QPointer<QWidget> rootView) {
         LogUtils::f(QStringLiteral("没有界面应用对象, 无法启动"));
         return;
     }
-    initialiseMediaPlayback();
+    MediaPlayback::ensureInitialized();
+    ProcessLauncher::installFromEnvironment();
     WriteLogService::init().then(rootView, [rootView](const Result<Unit> &) {
         AppErrorHooks::runGuarded([rootView] {
             AppErrorHooks::installToolkitHook();

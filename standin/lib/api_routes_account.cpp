@@ -186,9 +186,22 @@ void StandinApiServer::installAccountRoutes() {
     addRoute(QStringLiteral("/api/course/pcIndex"), Method::Get, Access::Public,
              [this](StandinCall &) {
                  QJsonArray lessons;
-                 for (const QJsonObject &row :
-                      db_->select(QStringLiteral("SELECT * FROM courses ORDER BY weigh DESC")))
+                 for (QJsonObject row :
+                      db_->select(QStringLiteral("SELECT * FROM courses ORDER BY weigh DESC"))) {
+                     // Clip addresses are kept as paths of this server.
+                     const QString video = row.value(QStringLiteral("video_url")).toString();
+                     if (video.startsWith(QLatin1Char('/')))
+                         row.insert(QStringLiteral("video_url"), origin() + video);
                      lessons.append(row);
+                 }
+                 switch (courseShape_) {
+                 case StandinCourseShape::list:
+                     return ok(lessons);
+                 case StandinCourseShape::other:
+                     return ok(QStringLiteral("no lessons"));
+                 case StandinCourseShape::page:
+                     break;
+                 }
                  return ok(QJsonObject{{QStringLiteral("total"), lessons.size()},
                                        {QStringLiteral("per_page"), 10},
                                        {QStringLiteral("current_page"), 1},

@@ -2,7 +2,9 @@
 #include "api_server.h"
 
 #include <QCryptographicHash>
+#include <QHttpServerResponder>
 #include <QJsonArray>
+#include <QTcpSocket>
 #include <QUuid>
 
 using Method = QHttpServerRequest::Method;
@@ -34,6 +36,20 @@ QString extractText(const QByteArray &pdf) {
     return pieces.join(QLatin1Char('\n'));
 }
 } // namespace
+
+QByteArray StandinApiServer::installer() const {
+    return installerBody();
+}
+
+QByteArray StandinApiServer::installerBody() const {
+    if (version_.installer == StandinVersionOptions::Installer::shortFile)
+        return installer_.left(100);
+    return installer_;
+}
+
+void StandinApiServer::setVersionOptions(const StandinVersionOptions &options) {
+    version_ = options;
+}
 
 void StandinApiServer::installToolRoutes() {
     installer_ = QByteArray("MZ norva_desk stand-in installer\n").repeated(64);
@@ -96,15 +112,20 @@ void StandinApiServer::installToolRoutes() {
         });
     addRoute(QStringLiteral("/api/common/version"), Method::Get, Access::Public,
              [this](StandinCall &) {
-                 const QByteArray md5 =
-                     QCryptographicHash::hash(installer_, QCryptographicHash::Md5).toHex();
+                 QByteArray md5 =
+                     QCryptographicHash::hash(installerBody(), QCryptographicHash::Md5).toHex();
+                 if (version_.badDigest)
+                     md5 = QCryptographicHash::hash("other", QCryptographicHash::Md5).toHex();
+                 const QString downUrl =
+                     version_.downUrl.isNull()
+                         ? origin() + QStringLiteral("/download/norva_desk_setup.exe")
+                         : version_.downUrl;
                  QJsonObject windows{
                      {QStringLiteral("id"), 3},
-                     {QStringLiteral("version_title"), QStringLiteral("6.9.0")},
-                     {QStringLiteral("version_number"), 690},
-                     {QStringLiteral("down_url"),
-                      origin() + QStringLiteral("/download/norva_desk_setup.exe")},
-                     {QStringLiteral("content"), QStringLiteral("1. 跟读更准确\n2. 修复已知问题")},
+                     {QStringLiteral("version_title"), version_.versionTitle},
+                     {QStringLiteral("version_number"), version_.versionNumber},
+                     {QStringLiteral("down_url"), downUrl},
+                     {QStringLiteral("content"), version_.content},
                      {QStringLiteral("type"), 3},
                      {QStringLiteral("is_force"), 0},
                      {QStringLiteral("md5"), QString::fromLatin1(md5)},
@@ -119,9 +140,24 @@ void StandinApiServer::installToolRoutes() {
                  return ok(QJsonObject{{QStringLiteral("androidRow"), android},
                                        {QStringLiteral("windowsRow"), windows}});
              });
-    http_.route(QStringLiteral("/download/norva_desk_setup.exe"), QHttpServerRequest::Method::Get,
-                [this](const QHttpServerRequest &request) {
+    // Any name downloads the installer (".msi" and odd names included).
+    http_.route(QStringLiteral("/download/<arg>"), QHttpServerRequest::Method::Get,
+                [this](const QString &, const QHttpServerRequest &request,
+                       QHttpServerResponder &&responder) {
                     record(request);
-                    return QHttpServerResponse("application/octet-stream", installer_);
+                    const QByteArray body = installerBody();
+                    QByteArray head =
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                        "Content-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n";
+                    QTcpSocket *socket = responder.socket();
+                    if (version_.installer == StandinVersionOptions::Installer::halfway) {
+                        // Announces the whole length, sends half and hangs up.
+                        socket->write(head + body.left(body.size() / 2));
+                        socket->flush();
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                    responder.write(body, {{"Content-Type", "application/octet-stream"}});
                 });
 }

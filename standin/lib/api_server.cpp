@@ -50,6 +50,8 @@ bool StandinApiServer::start(const Options &options, QString *error) {
     installDialogueRoutes();
     installInteractionRoutes();
     installToolRoutes();
+    mediaDir_ = options.mediaDir;
+    installMediaRoutes();
     tcp_->setSslConfiguration(tls);
     if (!tcp_->listen(QHostAddress::LocalHost, options.port)) {
         *error = tcp_->errorString();

@@ -45,6 +45,25 @@ struct StandinFault {
     QList<QPair<QByteArray, QByteArray>> headers;
 };
 
+// What "/api/common/version" offers and how its installer download behaves. By default it
+// offers the build under test itself, so no upgrade is offered.
+struct StandinVersionOptions {
+    enum class Installer { full, halfway, shortFile };
+    qint64 versionNumber = NORVA_STANDIN_VERSION_NUMBER;
+    QString versionTitle = QStringLiteral(NORVA_STANDIN_VERSION_TITLE);
+    QString content = QStringLiteral("1. 跟读更准确\n2. 修复已知问题");
+    // The installer address; null: the stand-in's own "/download/norva_desk_setup.exe".
+    QString downUrl;
+    bool badDigest = false; // the record's md5 is not the installer's
+    // halfway: the length is announced and the connection closes after half of it;
+    // shortFile: a 100-byte installer (its md5 matches).
+    Installer installer = Installer::full;
+};
+
+// The shape of "/api/course/pcIndex"'s data: a page object, a bare list of lessons, or a
+// value of neither kind.
+enum class StandinCourseShape { page, list, other };
+
 // The service API over HTTPS: every endpoint the program calls, with the reply envelope
 // {code, msg, time, data}, paging, sign-in by SMS code, and code 4001 for a token that was
 // replaced by a newer sign-in on another computer. Other stand-in servers (event streams)
@@ -64,11 +83,16 @@ public:
         QString botToken = QStringLiteral("pat_standin_bot_token");
         // More scripts for the demo account on a fresh database (a large library).
         int seedScripts = 0;
+        // Files served under "/media/<name>" (the course clips); none when empty.
+        QString mediaDir;
     };
 
     // Base64 of the UTF-8 text XOR-ed with the key's bytes, cycling.
     static QString encipher(const QString &text, const QString &key);
-    QByteArray installer() const { return installer_; }
+    QByteArray installer() const;
+    void setVersionOptions(const StandinVersionOptions &options);
+    void setCourseShape(StandinCourseShape shape);
+    void setMediaDir(const QString &folder) { mediaDir_ = folder; }
     QString botToken() const { return botToken_; }
     // The words the sensitive-word check finds, in the order it reports them.
     void setSensitiveWords(const QStringList &words);
@@ -121,6 +145,8 @@ private:
     void installDialogueRoutes();
     void installInteractionRoutes();
     void installToolRoutes();
+    void installMediaRoutes();
+    QByteArray installerBody() const;
 
     QHttpServer http_;
     QSslServer *tcp_; // owned by http_ once bound
@@ -133,6 +159,9 @@ private:
     QHash<QString, int> replyDelays_;
     Scheduler scheduler_;
     QByteArray installer_;
+    StandinVersionOptions version_;
+    StandinCourseShape courseShape_ = StandinCourseShape::page;
+    QString mediaDir_;
     QJsonObject asrConfig_;
     QString botToken_;
     QStringList sensitiveWords_ = {QStringLiteral("最好"), QStringLiteral("第一"),

@@ -117,7 +117,7 @@ void seedCourses(StandinDb &db) {
                 {n, QStringLiteral("提词器入门 %1").arg(n),
                  QStringLiteral("https://127.0.0.1/poster/%1.png").arg(n), n * 100,
                  QStringLiteral("03:2%1").arg(n),
-                 QStringLiteral("https://127.0.0.1/video/%1.mp4").arg(n), 10 - n, kStamp});
+                 QStringLiteral("/media/%1.mp4").arg(n), 10 - n, kStamp});
 }
 } // namespace
 

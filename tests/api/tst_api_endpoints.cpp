@@ -123,7 +123,8 @@ private Q_SLOTS:
                  1);
 
         AWAIT(version, Api::apiVersion());
-        QCOMPARE(version->windowsRow->versionNumber, std::optional<qint64>(690));
+        QCOMPARE(version->windowsRow->versionNumber,
+                 std::optional<qint64>(NORVA_STANDIN_VERSION_NUMBER));
         QVERIFY(!version->iosRow);
         DioManager::GetOptions raw;
         raw.options.extra.insert("skipInterceptor", true);
@@ -139,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(first.id, 1);
         QCOMPARE(first.title, QStringLiteral("提词器入门 1"));
         QCOMPARE(first.poseterUrl, QStringLiteral("https://127.0.0.1/poster/1.png"));
-        QCOMPARE(first.videoUrl, QStringLiteral("https://127.0.0.1/video/1.mp4"));
+        QCOMPARE(first.videoUrl, standin_->api().origin() + QStringLiteral("/media/1.mp4"));
         QCOMPARE(first.times, QStringLiteral("03:21"));
         QCOMPARE(first.scannum, 100);
     }

@@ -34,11 +34,12 @@ QProcessEnvironment programEnvironment(const QString &home) {
 }
 } // namespace
 
-StandinProcess::StandinProcess() {
+StandinProcess::StandinProcess(const QStringList &arguments) {
     process_.setProgram(buildPath(QStringLiteral("standin/norva_standin")));
-    process_.setArguments({QStringLiteral("--cert-dir"), qEnvironmentVariable("NORVA_TEST_CA_DIR"),
-                           QStringLiteral("--db"),
-                           dir_.filePath(QStringLiteral("standin.sqlite"))});
+    process_.setArguments(
+        QStringList{QStringLiteral("--cert-dir"), qEnvironmentVariable("NORVA_TEST_CA_DIR"),
+                    QStringLiteral("--db"), dir_.filePath(QStringLiteral("standin.sqlite"))} +
+        arguments);
     process_.start();
     QByteArray out;
     QDeadlineTimer deadline(20000);
@@ -163,9 +164,8 @@ ProgramRun::ProgramRun(const QString &home, quint16 apiPort, const Start &start)
         environment.insert(QStringLiteral("NORVA_START_LOCATION"), start.location);
     environment.insert(QStringLiteral("NORVA_API_HOST"),
                        QStringLiteral("127.0.0.1:%1").arg(apiPort));
-    if (start.relayPort)
-        environment.insert(QStringLiteral("NORVA_RELAY_HOST"),
-                           QStringLiteral("127.0.0.1:%1").arg(start.relayPort));
+    for (const auto &variable : start.environment)
+        environment.insert(variable.first, variable.second);
     environment.insert(
         QStringLiteral("NORVA_EXTRA_CA_FILE"),
         QDir(qEnvironmentVariable("NORVA_TEST_CA_DIR")).filePath(QStringLiteral("ca.pem")));

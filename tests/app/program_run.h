@@ -10,7 +10,8 @@
 // The stand-in service as its own process, announcing its ports on stdout.
 class StandinProcess {
 public:
-    StandinProcess();
+    // arguments: further options of the stand-in ("--media-dir", "--version-number", …).
+    explicit StandinProcess(const QStringList &arguments = {});
     ~StandinProcess();
     bool started() const { return port_ != 0; }
     quint16 port() const { return port_; }
@@ -43,7 +44,7 @@ public:
         QString token;    // stored as the preference "token" before the start
         QString location; // opened right after the start
         QString program;  // another bundle's host executable; the build's when empty
-        quint16 relayPort; // the remote-control relay to use, when not 0 (left out: 0)
+        QList<QPair<QString, QString>> environment; // further variables of the program
     };
     ProgramRun(const QString &home, quint16 apiPort, const Start &start = {});
     ~ProgramRun();

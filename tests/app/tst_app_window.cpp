@@ -37,7 +37,12 @@ bool signInThroughDialog(const ProgramRun &program, const QString &window, const
     if (!QTest::qWaitFor(nextIsAccent, 10000))
         return false;
     program.key(QStringLiteral("Return")); // sends the SMS code; the code step follows
-    if (!QTest::qWaitFor([&] { return !nextIsAccent(); }, 10000))
+    // Not merely "not accent": while the code is being sent the button is only disabled.
+    const auto codeStepShown = [&] {
+        const QColor there = program.grab(frame).pixelColor(kNextButton);
+        return there.red() > 245 && there.green() > 245 && there.blue() > 245;
+    };
+    if (!QTest::qWaitFor(codeStepShown, 10000))
         return false;
     program.click(window, kSmsField);
     program.type(standin.smsCode());

@@ -41,8 +41,12 @@ private Q_SLOTS:
         PhoneClient phone(standin.relayPort(), standin.phone());
         QVERIFY(phone.open());
         QTemporaryDir home;
+        const QString relay = QStringLiteral("127.0.0.1:%1").arg(standin.relayPort());
         ProgramRun program(home.path(), standin.port(),
-                           {token, QStringLiteral("/prompter-console"), {}, standin.relayPort()});
+                           {token,
+                            QStringLiteral("/prompter-console"),
+                            {},
+                            {{QStringLiteral("NORVA_RELAY_HOST"), relay}}});
         QVERIFY(program.waitForWindows(1));
         const QString window = program.visibleWindows().first();
         const QRect frame = program.geometry(window);

@@ -9,6 +9,8 @@
 #include "test_support.h"
 
 #include <QAbstractButton>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
@@ -264,6 +266,27 @@ private Q_SLOTS:
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(60, -20));
         QVERIFY(!area->isAutoScrolling());
         QVERIFY(f.controller.caretFollow());
+    }
+
+    // Dropped HTML goes through the controller: no resource is read and images never arrive.
+    void dropsReadNoResource() {
+        EditorFixture f;
+        f.controller.loadManuscript(QStringLiteral("ab"));
+        RichTextArea *area = f.editor.textArea();
+        QMimeData html;
+        html.setHtml(QStringLiteral("<p><b>x</b><img src=\"file:///dev/zero\"></p>"));
+        QMimeData image;
+        image.setImageData(QImage(8, 8, QImage::Format_RGB32));
+        for (QMimeData *data : {&html, &image}) {
+            const QPointF at(area->cursorRect(f.controller.textCursor()).center());
+            QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(area->viewport(), &enter);
+            QDragMoveEvent move(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(area->viewport(), &move);
+            QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(area->viewport(), &drop);
+        }
+        QCOMPARE(f.controller.manuscript(), QStringLiteral("<b>x</b>ab"));
     }
 
     void pressInTheScrollBarStripStartsNoDrag() {

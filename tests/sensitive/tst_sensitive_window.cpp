@@ -3,6 +3,7 @@
 #include "program_run.h"
 #include "test_support.h"
 
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +34,25 @@ QPoint violetIn(const QImage &shot, const QRect &area) {
                 return QPoint(x + 20, y + 8);
     return {};
 }
+// A point inside the gradient pill whose cyan end lies furthest right in an area: the
+// editor card's "添加到台词".
+QPoint cyanEndIn(const QImage &shot, const QRect &area) {
+    const auto cyan = [&](int x, int y) { return near(shot.pixelColor(x, y), 0x22D3EE, 24); };
+    for (int x = area.right(); x >= area.left(); --x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (cyan(x, y) && cyan(x - 4, y) && cyan(x, y + 4))
+                return QPoint(x - 40, y + 4);
+    return {};
+}
+// A point inside the first filled accent button in an area: the edit dialog's "保存".
+QPoint accentButtonIn(const QImage &shot, const QRect &area) {
+    const auto accent = [&](int x, int y) { return near(shot.pixelColor(x, y), 0x249393, 16); };
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (accent(x, y) && accent(x + 6, y) && accent(x, y + 6))
+                return QPoint(x + 30, y + 12);
+    return {};
+}
 } // namespace
 
 class TestSensitiveWindow : public QObject {
@@ -61,6 +81,41 @@ private Q_SLOTS:
         // The summary and its two chips: red text in the panel.
         const QRect summary(panel.left(), panel.top(), panel.width(), 450);
         QTRY_VERIFY_WITH_TIMEOUT(count(program.grab(frame), summary, 0xE53935) > 100, 10000);
+
+        // "添加到台词" opens the edit dialog with the checked text as a new script.
+        const QRect editorButtons(260, frame.height() * 2 / 3, frame.width() - 340 - 260,
+                                  frame.height() / 3 - 1);
+        const QPoint add = cyanEndIn(program.grab(frame), editorButtons);
+        QVERIFY(!add.isNull());
+        program.click(window, add);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            program.grab(frame).pixelColor(8, frame.height() - 8).lightness() < 200, 10000);
+        // Saved with Ctrl+S, the text is among the user's scripts as typed.
+        const auto savedScript = [&] {
+            const QJsonArray rows =
+                standin
+                    .get(QStringLiteral("/api/dialogue/index"),
+                         QUrlQuery{{QStringLiteral("page"), QStringLiteral("1")},
+                                   {QStringLiteral("limit"), QStringLiteral("100")}},
+                         token)
+                    .value(QStringLiteral("data"))
+                    .toObject()
+                    .value(QStringLiteral("data"))
+                    .toArray();
+            for (const QJsonValue &row : rows)
+                if (row.toObject().value(QStringLiteral("title")).toString() ==
+                    QStringLiteral("违禁词检测文案"))
+                    return row.toObject().value(QStringLiteral("content")).toString();
+            return QString();
+        };
+        QPoint save;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(save = accentButtonIn(program.grab(frame),
+                                    QRect(frame.width() / 2, 20, frame.width() / 2 - 20, 100)))
+                 .isNull(),
+            10000);
+        program.click(window, save);
+        QTRY_VERIFY_WITH_TIMEOUT(savedScript().contains(QStringLiteral("全网最低价")), 10000);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/router/app_router.h"
 #include "core/router/route_paths.h"
 #include "features/official_speech_page/official_speech_vm.h"
+#include "features/phrases_page/edit_word/page_edit_word.h"
 #include "features/phrases_page/pickers/pick_prompter_mode.h"
 #include "widgets/pagination_bar.h"
 #include "widgets/small_spinner.h"
@@ -265,5 +266,8 @@ void OfficialSpeechView::start(qint64 id) {
 }
 
 void OfficialSpeechView::saveToMyScripts(qint64 id) {
-    Q_UNUSED(id);
+    EditWordArgs args;
+    args.id = id;
+    args.isOfficial = true;
+    PageEditWord::show(this, args);
 }

@@ -1,6 +1,7 @@
 #include "features/sensitive_page/sensitive_view.h"
 
 #include "core/utils/toast_layer.h"
+#include "features/phrases_page/edit_word/page_edit_word.h"
 #include "features/sensitive_page/sensitive_highlighter.h"
 #include "features/sensitive_page/sensitive_vm.h"
 #include "widgets/dashed_border.h"
@@ -223,4 +224,12 @@ void SensitiveView::copyText() {
     ToastLayer::instance().showText(QStringLiteral("已复制到剪贴板"));
 }
 
-void SensitiveView::addToScripts() {}
+void SensitiveView::addToScripts() {
+    WordItem script;
+    script.title = QStringLiteral("违禁词检测文案");
+    script.content = vm_->textController()->text();
+    EditWordArgs args;
+    args.documentItem = script;
+    args.documentIsPlainText = true; // a checked text is taken as typed, never read as tags
+    PageEditWord::show(this, args);
+}

@@ -1,5 +1,6 @@
 #include "features/shell/shell_customer_service_dialog.h"
 
+#include "core/api/image_loader.h"
 #include "core/utils/clock.h"
 #include "core/utils/overlay_dialog.h"
 #include "features/shell/shell_icons.h"
@@ -115,10 +116,15 @@ ShellCustomerServiceCard::ShellCustomerServiceCard(const QString &kfUrl, QWidget
     column->addWidget(title);
     column->addWidget(caption);
     column->addWidget(picture_, 0, Qt::AlignHCenter);
-    // Pictures from the service are read by the shared image loader; without it, or without
-    // an address, the placeholder shows.
-    Q_UNUSED(kfUrl);
-    picture_->setFailed();
+    // Pictures from the service are read by the shared image loader; when it fails (no
+    // address, not HTTPS, too large, not a picture) the placeholder shows.
+    ImageLoader::instance().load(kfUrl).then(picture_,
+                                             [picture = picture_](const Result<QImage> &image) {
+                                                 if (image.ok())
+                                                     picture->setImage(image.value());
+                                                 else
+                                                     picture->setFailed();
+                                             });
 }
 
 void ShellCustomerServiceCard::paintEvent(QPaintEvent *) {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// libmpv, the library that plays the course videos. Prepared once, at start-up and again (a
+// no-op then) before the first player is made.
+class MediaPlayback {
+public:
+    // True when the library is usable: its client interface matches the one we were built
+    // against, and numbers are formatted the C way, which it insists on.
+    static bool ensureInitialized();
+    // The PEM file of certificate authorities the players trust: the program's own trust (the
+    // system's plus the extra CA of the build settings) when an extra CA is set, else empty
+    // (the system's authorities, which the library reads itself).
+    static QString certificateBundle();
+};
