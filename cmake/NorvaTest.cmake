@@ -21,3 +21,16 @@ function(norva_add_test label name)
     set_tests_properties(${label}_${name} PROPERTIES LABELS ${label} ENVIRONMENT "${env}"
                          TIMEOUT ${T_TIMEOUT})
 endfunction()
+
+# norva_add_window_test(<label> <name> SOURCES ...)
+# The real program (host and data/app.so) against the stand-in process, driven with synthetic
+# X input through tests/app/program_run. Synthetic input goes to whichever window has the
+# focus on the shared X server and the program allows one instance per user: these run alone.
+function(norva_add_window_test label name)
+    cmake_parse_arguments(T "" "" "SOURCES" ${ARGN})
+    norva_add_test(${label} ${name} SOURCES ${T_SOURCES}
+                   ${CMAKE_SOURCE_DIR}/tests/app/program_run.cpp WINDOW TIMEOUT 240)
+    target_include_directories(tst_${label}_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/app)
+    add_dependencies(tst_${label}_${name} norva_desk app norva_standin norva_asr_worker)
+    set_tests_properties(${label}_${name} PROPERTIES RUN_SERIAL TRUE)
+endfunction()

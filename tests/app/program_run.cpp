@@ -256,3 +256,38 @@ QString ProgramRun::preferences() const {
         return {};
     return QString::fromUtf8(file.readAll());
 }
+
+namespace ScreenPixels {
+
+bool near(const QColor &color, QRgb target, int tolerance) {
+    const QColor want = QColor::fromRgb(target);
+    return qAbs(color.red() - want.red()) < tolerance &&
+           qAbs(color.green() - want.green()) < tolerance &&
+           qAbs(color.blue() - want.blue()) < tolerance;
+}
+
+int count(const QImage &shot, const QRect &area, QRgb target, int tolerance) {
+    int found = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            found += near(shot.pixelColor(x, y), target, tolerance) ? 1 : 0;
+    return found;
+}
+
+QPoint firstFilled(const QImage &shot, const QRect &area, QRgb target, int tolerance,
+                   const QPoint &offset) {
+    const auto matches = [&](int x, int y) {
+        return near(shot.pixelColor(x, y), target, tolerance);
+    };
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (matches(x, y) && matches(x + 4, y) && matches(x, y + 4))
+                return QPoint(x, y) + offset;
+    return {};
+}
+
+bool dimmed(const QImage &shot) {
+    return shot.pixelColor(8, shot.height() - 8).lightness() < 200;
+}
+
+} // namespace ScreenPixels

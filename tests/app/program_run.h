@@ -66,3 +66,16 @@ private:
     QString home_;
     QProcess process_;
 };
+
+// Finding what a test needs in a screenshot of the program.
+namespace ScreenPixels {
+bool near(const QColor &color, QRgb target, int tolerance = 24);
+// Pixels of the colour inside the area.
+int count(const QImage &shot, const QRect &area, QRgb target, int tolerance = 24);
+// The first pixel, row by row, of a filled patch of the colour (it and the pixels 4 to its
+// right and 4 below match, so thin outlines are passed over), moved by `offset`; null if none.
+QPoint firstFilled(const QImage &shot, const QRect &area, QRgb target, int tolerance,
+                   const QPoint &offset);
+// An overlay dialog is open while its backdrop dims the window's light bottom-left corner.
+bool dimmed(const QImage &shot);
+} // namespace ScreenPixels

@@ -7,19 +7,10 @@
 #include <QTest>
 
 namespace {
-bool isAccent(const QColor &color) {
-    return qAbs(color.red() - 0x24) < 20 && qAbs(color.green() - 0x93) < 20 &&
-           qAbs(color.blue() - 0x93) < 20;
-}
-
 // The first filled accent pill below the top bar: the first row's "开始提词".
 QPoint firstStartPill(const QImage &shot) {
-    for (int y = 220; y < shot.height() - 60; y += 2)
-        for (int x = shot.width() / 2; x < shot.width() - 100; x += 2)
-            if (isAccent(shot.pixelColor(x, y)) && isAccent(shot.pixelColor(x + 6, y)) &&
-                isAccent(shot.pixelColor(x, y + 6)))
-                return QPoint(x + 20, y + 8);
-    return {};
+    const QRect rows(shot.width() / 2, 220, shot.width() / 2 - 100, shot.height() - 280);
+    return ScreenPixels::firstFilled(shot, rows, 0x249393, 20, QPoint(20, 8));
 }
 } // namespace
 
@@ -40,8 +31,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!(start = firstStartPill(program.grab(frame))).isNull(), 10000);
         program.click(window, start);
         // The mode picker's dimmed backdrop, then its left card: constant speed.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            program.grab(frame).pixelColor(8, frame.height() - 8).lightness() < 200, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ScreenPixels::dimmed(program.grab(frame)), 10000);
         program.click(window, QPoint(frame.width() / 2 - 195, frame.height() / 2 + 18));
         // The board takes the window over: its dark background where the frame was light.
         QTRY_VERIFY_WITH_TIMEOUT(program.grab(program.geometry(window))

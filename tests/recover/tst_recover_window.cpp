@@ -21,32 +21,18 @@ QList<qint64> scriptIds(const StandinProcess &standin, const QString &path, cons
         ids.append(row.toObject().value(QStringLiteral("id")).toInteger());
     return ids;
 }
-bool near(const QColor &color, QRgb target) {
-    const QColor want = QColor::fromRgb(target);
-    return qAbs(color.red() - want.red()) < 20 && qAbs(color.green() - want.green()) < 20 &&
-           qAbs(color.blue() - want.blue()) < 20;
-}
-
 // The middle of the first red "彻底删除" button from the top, or a null point.
 QPoint firstDestroyButton(const QImage &shot) {
-    for (int y = 0; y < shot.height(); y += 2)
-        for (int x = shot.width() / 2; x < shot.width(); x += 2)
-            if (near(shot.pixelColor(x, y), 0xF04438))
-                return QPoint(x + 30, y + 12);
-    return {};
+    const QRect rightHalf(shot.width() / 2, 0, shot.width() / 2 - 5, shot.height() - 5);
+    return ScreenPixels::firstFilled(shot, rightHalf, 0xF04438, 20, QPoint(30, 12));
 }
 
 // The outlined "恢复" button sits just left of the red one on the same row.
 QPoint restoreButtonLeftOf(const QImage &shot, const QPoint &destroy) {
     for (int x = destroy.x() - 40; x > destroy.x() - 200; --x)
-        if (near(shot.pixelColor(x, destroy.y()), 0x249393))
+        if (ScreenPixels::near(shot.pixelColor(x, destroy.y()), 0x249393, 20))
             return QPoint(x - 25, destroy.y());
     return destroy - QPoint(80, 0);
-}
-
-// A dialog is open while its backdrop dims the window's light bottom corner.
-bool dimmed(const QImage &shot) {
-    return shot.pixelColor(8, shot.height() - 8).lightness() < 200;
 }
 } // namespace
 
@@ -78,21 +64,21 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!(destroy = firstDestroyButton(program.grab(frame))).isNull(),
                                  10000);
         program.click(window, restoreButtonLeftOf(program.grab(frame), destroy));
-        QTRY_VERIFY_WITH_TIMEOUT(dimmed(program.grab(frame)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ScreenPixels::dimmed(program.grab(frame)), 10000);
         program.key(QStringLiteral("Return"));
         QTRY_COMPARE_WITH_TIMEOUT(scriptIds(standin, bin, token).size(), 1, 10000);
         QCOMPARE(scriptIds(standin, QStringLiteral("/api/dialogue/index"), token).size(),
                  scripts.size() - 1);
 
         // Destroy the row left; cancelling first changes nothing.
-        QTRY_VERIFY_WITH_TIMEOUT(!dimmed(program.grab(frame)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ScreenPixels::dimmed(program.grab(frame)), 10000);
         program.click(window, firstDestroyButton(program.grab(frame)));
-        QTRY_VERIFY_WITH_TIMEOUT(dimmed(program.grab(frame)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ScreenPixels::dimmed(program.grab(frame)), 10000);
         program.key(QStringLiteral("Escape"));
-        QTRY_VERIFY_WITH_TIMEOUT(!dimmed(program.grab(frame)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ScreenPixels::dimmed(program.grab(frame)), 10000);
         QCOMPARE(scriptIds(standin, bin, token).size(), 1);
         program.click(window, firstDestroyButton(program.grab(frame)));
-        QTRY_VERIFY_WITH_TIMEOUT(dimmed(program.grab(frame)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ScreenPixels::dimmed(program.grab(frame)), 10000);
         program.key(QStringLiteral("Return"));
         QTRY_COMPARE_WITH_TIMEOUT(scriptIds(standin, bin, token).size(), 0, 10000);
         // The emptied bin shows no row buttons.

@@ -8,32 +8,14 @@
 #include <QTest>
 
 namespace {
-bool near(const QColor &color, QRgb target, int tolerance = 24) {
-    const QColor want = QColor::fromRgb(target);
-    return qAbs(color.red() - want.red()) < tolerance &&
-           qAbs(color.green() - want.green()) < tolerance &&
-           qAbs(color.blue() - want.blue()) < tolerance;
-}
-
-// Counts the pixels of a colour inside an area of the shot.
-int count(const QImage &shot, const QRect &area, QRgb target, int tolerance = 24) {
-    int found = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            found += near(shot.pixelColor(x, y), target, tolerance) ? 1 : 0;
-    return found;
-}
+using namespace ScreenPixels;
 
 // The violet start of the first filled gradient pill in an area (the check button in the
 // panel), passing over the thin gradient ring of the card around it.
 QPoint violetIn(const QImage &shot, const QRect &area) {
-    const auto violet = [&](int x, int y) { return near(shot.pixelColor(x, y), 0x8B5CF6, 16); };
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (violet(x, y) && violet(x + 4, y) && violet(x, y + 4))
-                return QPoint(x + 20, y + 8);
-    return {};
+    return firstFilled(shot, area, 0x8B5CF6, 16, QPoint(20, 8));
 }
+
 // A point inside the gradient pill whose cyan end lies furthest right in an area: the
 // editor card's "添加到台词".
 QPoint cyanEndIn(const QImage &shot, const QRect &area) {
@@ -46,12 +28,7 @@ QPoint cyanEndIn(const QImage &shot, const QRect &area) {
 }
 // A point inside the first filled accent button in an area: the edit dialog's "保存".
 QPoint accentButtonIn(const QImage &shot, const QRect &area) {
-    const auto accent = [&](int x, int y) { return near(shot.pixelColor(x, y), 0x249393, 16); };
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (accent(x, y) && accent(x + 6, y) && accent(x, y + 6))
-                return QPoint(x + 30, y + 12);
-    return {};
+    return firstFilled(shot, area, 0x249393, 16, QPoint(30, 12));
 }
 } // namespace
 
@@ -88,8 +65,7 @@ private Q_SLOTS:
         const QPoint add = cyanEndIn(program.grab(frame), editorButtons);
         QVERIFY(!add.isNull());
         program.click(window, add);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            program.grab(frame).pixelColor(8, frame.height() - 8).lightness() < 200, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(dimmed(program.grab(frame)), 10000);
         // Saved with Ctrl+S, the text is among the user's scripts as typed.
         const auto savedScript = [&] {
             const QJsonArray rows =

@@ -5,6 +5,7 @@
 #include "features/official_speech_page/official_speech_vm.h"
 #include "features/phrases_page/edit_word/page_edit_word.h"
 #include "features/phrases_page/pickers/pick_prompter_mode.h"
+#include "widgets/page_pieces.h"
 #include "widgets/pagination_bar.h"
 #include "widgets/small_spinner.h"
 
@@ -26,22 +27,6 @@ constexpr int actionStretch = 2;
 constexpr int moreStretch = 1;
 // The rows' text lines up with the script list's, whose rows start with a drag handle.
 constexpr int handleIndent = 28;
-
-QLabel *plainLabel(const QString &text, const QString &style) {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    return label;
-}
-
-QWidget *whiteCard(const QString &name) {
-    auto *card = new QWidget;
-    card->setObjectName(name);
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(
-        QStringLiteral("#%1 { background: white; border-radius: 12px; }").arg(name));
-    return card;
-}
 
 // The description on at most two lines, cut with an ellipsis.
 QString twoLines(const QString &text, const QFontMetrics &metrics, int width) {
@@ -88,12 +73,12 @@ QWidget *headerRow() {
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(20 + handleIndent, 12, 20, 12);
     const QString style = QStringLiteral("color: #86909C; font-size: 13px; font-weight: 600;");
-    layout->addWidget(plainLabel(QStringLiteral("名称"), style), nameStretch);
-    layout->addWidget(plainLabel(QStringLiteral("更新时间"), style), timeStretch);
-    QLabel *action = plainLabel(QStringLiteral("操作"), style);
+    layout->addWidget(PagePieces::plainLabel(QStringLiteral("名称"), style), nameStretch);
+    layout->addWidget(PagePieces::plainLabel(QStringLiteral("更新时间"), style), timeStretch);
+    QLabel *action = PagePieces::plainLabel(QStringLiteral("操作"), style);
     action->setAlignment(Qt::AlignCenter);
     layout->addWidget(action, actionStretch);
-    QLabel *more = plainLabel(QStringLiteral("更多"), style);
+    QLabel *more = PagePieces::plainLabel(QStringLiteral("更多"), style);
     more->setAlignment(Qt::AlignCenter);
     layout->addWidget(more, moreStretch);
     return row;
@@ -125,11 +110,11 @@ OfficialSpeechView::OfficialSpeechView(OfficialSpeechVm *vm, QWidget *parent)
 }
 
 QWidget *OfficialSpeechView::buildTopBar() {
-    QWidget *bar = whiteCard(QStringLiteral("officialTopBar"));
+    QWidget *bar = PagePieces::whiteCard(QStringLiteral("officialTopBar"));
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(20, 12, 12, 12);
     layout->setSpacing(16);
-    QLabel *title = plainLabel(
+    QLabel *title = PagePieces::plainLabel(
         vm_->title(), QStringLiteral("font-size: 18px; font-weight: 600; color: #1D2129;"));
     title->setObjectName(QStringLiteral("officialTitle"));
     layout->addWidget(title);
@@ -157,7 +142,7 @@ QWidget *OfficialSpeechView::buildTopBar() {
 }
 
 QWidget *OfficialSpeechView::buildTable() {
-    QWidget *card = whiteCard(QStringLiteral("officialTable"));
+    QWidget *card = PagePieces::whiteCard(QStringLiteral("officialTable"));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(0, 0, 0, 12);
     layout->setSpacing(0);
@@ -170,12 +155,7 @@ QWidget *OfficialSpeechView::buildTable() {
     rowsLayout_ = new QVBoxLayout(rows);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(0);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget"
-                                         " { background: transparent; }"));
-    scroll->setWidget(rows);
+    QScrollArea *scroll = PagePieces::rowsScrollArea(rows);
     body_->addWidget(spinnerBox);
     body_->addWidget(scroll);
     layout->addWidget(body_, 1);
@@ -192,12 +172,8 @@ void OfficialSpeechView::render() {
     }
     const QList<LiveWordItem> &speeches = vm_->speeches();
     for (qsizetype i = 0; i < speeches.size(); ++i) {
-        if (i > 0) {
-            auto *line = new QWidget;
-            line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background: #EEF0F3;"));
-            rowsLayout_->addWidget(line);
-        }
+        if (i > 0)
+            rowsLayout_->addWidget(PagePieces::separatorLine());
         rowsLayout_->addWidget(buildRow(speeches[i]));
     }
     rowsLayout_->addStretch();
@@ -213,7 +189,8 @@ QWidget *OfficialSpeechView::buildRow(const LiveWordItem &speech) {
 
     auto *names = new QVBoxLayout;
     names->setSpacing(4);
-    QLabel *title = plainLabel(speech.title, QStringLiteral("color: #1D2129; font-size: 14px;"));
+    QLabel *title =
+        PagePieces::plainLabel(speech.title, QStringLiteral("color: #1D2129; font-size: 14px;"));
     title->setObjectName(QStringLiteral("title"));
     names->addWidget(title);
     auto *description = new DescriptionLabel(speech.description);
@@ -221,9 +198,9 @@ QWidget *OfficialSpeechView::buildRow(const LiveWordItem &speech) {
     names->addWidget(description);
     layout->addLayout(names, nameStretch);
 
-    QLabel *time =
-        plainLabel(speech.updateTime.isEmpty() ? QStringLiteral("--") : speech.updateTime,
-                   QStringLiteral("color: #4E5969; font-size: 13px;"));
+    QLabel *time = PagePieces::plainLabel(speech.updateTime.isEmpty() ? QStringLiteral("--")
+                                                                      : speech.updateTime,
+                                          QStringLiteral("color: #4E5969; font-size: 13px;"));
     layout->addWidget(time, timeStretch);
 
     QPushButton *pill = startPill();

@@ -4,6 +4,7 @@
 #include "core/utils/tool.h"
 #include "features/recover_page/recover_vm.h"
 #include "widgets/component_empty_page.h"
+#include "widgets/page_pieces.h"
 #include "widgets/pagination_bar.h"
 #include "widgets/small_spinner.h"
 
@@ -19,13 +20,6 @@ namespace {
 constexpr int nameStretch = 5;
 constexpr int timeStretch = 3;
 constexpr int actionsStretch = 3;
-
-QLabel *plainLabel(const QString &text, const QString &style) {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    return label;
-}
 
 // A label that keeps to one line and ends with an ellipsis when the column is too narrow.
 class ElidedLabel : public QLabel {
@@ -72,19 +66,12 @@ QWidget *headerRow() {
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(20, 12, 20, 12);
     const QString style = QStringLiteral("color: #86909C; font-size: 13px; font-weight: 600;");
-    layout->addWidget(plainLabel(QStringLiteral("名称"), style), nameStretch);
-    layout->addWidget(plainLabel(QStringLiteral("删除时间"), style), timeStretch);
-    QLabel *actions = plainLabel(QStringLiteral("操作"), style);
+    layout->addWidget(PagePieces::plainLabel(QStringLiteral("名称"), style), nameStretch);
+    layout->addWidget(PagePieces::plainLabel(QStringLiteral("删除时间"), style), timeStretch);
+    QLabel *actions = PagePieces::plainLabel(QStringLiteral("操作"), style);
     actions->setAlignment(Qt::AlignCenter);
     layout->addWidget(actions, actionsStretch);
     return row;
-}
-
-QWidget *separator() {
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #EEF0F3;"));
-    return line;
 }
 
 } // namespace
@@ -100,9 +87,9 @@ RecoverView::RecoverView(RecoverVm *vm, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(16);
-    QLabel *heading =
-        plainLabel(QStringLiteral("台词恢复"),
-                   QStringLiteral("font-size: 20px; font-weight: 600; color: #1D2129;"));
+    QLabel *heading = PagePieces::plainLabel(
+        QStringLiteral("台词恢复"),
+        QStringLiteral("font-size: 20px; font-weight: 600; color: #1D2129;"));
     layout->addWidget(heading);
 
     auto *card = new QWidget;
@@ -120,12 +107,7 @@ RecoverView::RecoverView(RecoverVm *vm, QWidget *parent)
     rowsLayout_ = new QVBoxLayout(rows_);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(0);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget"
-                                         " { background: transparent; }"));
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(rows_);
+    QScrollArea *scroll = PagePieces::rowsScrollArea(rows_);
     auto *emptyBox = new QWidget;
     auto *emptyLayout = new QVBoxLayout(emptyBox);
     emptyLayout->addWidget(empty_, 0, Qt::AlignCenter);
@@ -149,7 +131,7 @@ void RecoverView::render() {
     const QList<WordItem> &scripts = vm_->scripts();
     for (qsizetype i = 0; i < scripts.size(); ++i) {
         if (i > 0)
-            rowsLayout_->addWidget(separator());
+            rowsLayout_->addWidget(PagePieces::separatorLine());
         rowsLayout_->addWidget(buildRow(scripts[i]));
     }
     rowsLayout_->addStretch();
@@ -186,9 +168,10 @@ QWidget *RecoverView::buildRow(const WordItem &script) {
     layout->addLayout(names, nameStretch);
 
     const QString when = RecoverVm::deletedAt(script);
-    QLabel *time = plainLabel(when.isEmpty() ? QStringLiteral("—") : when,
-                              when.isEmpty() ? QStringLiteral("color: #A9AEB8; font-style: italic;")
-                                             : QStringLiteral("color: #4E5969; font-size: 13px;"));
+    QLabel *time = PagePieces::plainLabel(
+        when.isEmpty() ? QStringLiteral("—") : when,
+        when.isEmpty() ? QStringLiteral("color: #A9AEB8; font-style: italic;")
+                       : QStringLiteral("color: #4E5969; font-size: 13px;"));
     time->setObjectName(QStringLiteral("deletedAt"));
     layout->addWidget(time, timeStretch);
 

@@ -7,6 +7,7 @@
 #include "widgets/dashed_border.h"
 #include "widgets/flow_layout.h"
 #include "widgets/length_limited_text_edit.h"
+#include "widgets/page_pieces.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -21,13 +22,6 @@ constexpr int minimumLines = 20;
 
 const QString kGradient =
     QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #8B5CF6, stop:1 #22D3EE)");
-
-QLabel *plainLabel(const QString &text, const QString &style) {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    return label;
-}
 
 // An outlined button with a gradient ring while enabled and a grey one when disabled.
 QPushButton *ringButton(const QString &name, const QString &text) {
@@ -57,15 +51,6 @@ QPushButton *gradientPill(const QString &name, const QString &text) {
     return button;
 }
 
-QWidget *whiteCard(const QString &name) {
-    auto *card = new QWidget;
-    card->setObjectName(name);
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(
-        QStringLiteral("#%1 { background: white; border-radius: 12px; }").arg(name));
-    return card;
-}
-
 } // namespace
 
 SensitiveView::SensitiveView(SensitiveVm *vm, QWidget *parent)
@@ -82,13 +67,13 @@ SensitiveView::SensitiveView(SensitiveVm *vm, QWidget *parent)
 }
 
 QWidget *SensitiveView::buildEditorCard() {
-    QWidget *card = whiteCard(QStringLiteral("sensitiveEditorCard"));
+    QWidget *card = PagePieces::whiteCard(QStringLiteral("sensitiveEditorCard"));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(20, 18, 20, 18);
     layout->setSpacing(14);
-    layout->addWidget(
-        plainLabel(QStringLiteral("违禁词检测"),
-                   QStringLiteral("font-size: 18px; font-weight: 600; color: #1D2129;")));
+    layout->addWidget(PagePieces::plainLabel(
+        QStringLiteral("违禁词检测"),
+        QStringLiteral("font-size: 18px; font-weight: 600; color: #1D2129;")));
 
     field_ = new LengthLimitedTextEdit(SensitiveVm::maxLength);
     field_->setObjectName(QStringLiteral("sensitiveField"));
@@ -132,9 +117,9 @@ QWidget *SensitiveView::buildPanel() {
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    layout->addWidget(
-        plainLabel(QStringLiteral("基于当前文稿"),
-                   QStringLiteral("font-size: 16px; font-weight: 600; color: #1D2129;")));
+    layout->addWidget(PagePieces::plainLabel(
+        QStringLiteral("基于当前文稿"),
+        QStringLiteral("font-size: 16px; font-weight: 600; color: #1D2129;")));
 
     auto *check = new QWidget;
     check->setObjectName(QStringLiteral("sensitiveCheckCard"));
@@ -151,16 +136,16 @@ QWidget *SensitiveView::buildPanel() {
     shield->setPixmap(QPixmap(QStringLiteral(":/assets/images/home/menu_check.png"))
                           .scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     titleRow->addWidget(shield);
-    titleRow->addWidget(
-        plainLabel(QStringLiteral("违禁词检测"),
-                   QStringLiteral("font-size: 15px; font-weight: 600; color: #1D2129;")),
-        1);
+    titleRow->addWidget(PagePieces::plainLabel(
+                            QStringLiteral("违禁词检测"),
+                            QStringLiteral("font-size: 15px; font-weight: 600; color: #1D2129;")),
+                        1);
     detect_ = gradientPill(QStringLiteral("detect"), QStringLiteral("开始检测"));
     titleRow->addWidget(detect_);
     checkLayout->addLayout(titleRow);
-    QLabel *note =
-        plainLabel(QStringLiteral("支持抖音/快手/小红书/视频号等平台规范，快速标注敏感词。"),
-                   QStringLiteral("font-size: 12px; color: #86909C;"));
+    QLabel *note = PagePieces::plainLabel(
+        QStringLiteral("支持抖音/快手/小红书/视频号等平台规范，快速标注敏感词。"),
+        QStringLiteral("font-size: 12px; color: #86909C;"));
     note->setWordWrap(true);
     checkLayout->addWidget(note);
     layout->addWidget(check);
@@ -174,7 +159,8 @@ QWidget *SensitiveView::buildPanel() {
     auto *summaryLayout = new QVBoxLayout(summary_);
     summaryLayout->setContentsMargins(16, 14, 16, 14);
     summaryLayout->setSpacing(10);
-    summaryTitle_ = plainLabel(QString(), QStringLiteral("font-size: 14px; color: #E53935;"));
+    summaryTitle_ =
+        PagePieces::plainLabel(QString(), QStringLiteral("font-size: 14px; color: #E53935;"));
     summaryTitle_->setObjectName(QStringLiteral("summaryTitle"));
     summaryTitle_->setWordWrap(true);
     summaryLayout->addWidget(summaryTitle_);
@@ -210,10 +196,11 @@ void SensitiveView::renderSummary() {
         delete item;
     }
     for (const QString &word : std::as_const(shownHits_)) {
-        QLabel *chip = plainLabel(word, QStringLiteral("background: white; color: #E53935;"
-                                                       " border: 1px solid #F8B4B4;"
-                                                       " border-radius: 12px; padding: 3px 10px;"
-                                                       " font-size: 13px;"));
+        QLabel *chip =
+            PagePieces::plainLabel(word, QStringLiteral("background: white; color: #E53935;"
+                                                        " border: 1px solid #F8B4B4;"
+                                                        " border-radius: 12px; padding: 3px 10px;"
+                                                        " font-size: 13px;"));
         chip->setObjectName(QStringLiteral("hitChip"));
         chips_->addWidget(chip);
     }
