@@ -3,6 +3,7 @@
 #include "program_run.h"
 #include "test_support.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,7 +91,13 @@ private Q_SLOTS:
                                     QRect(frame.width() / 2, 20, frame.width() / 2 - 20, 100)))
                  .isNull(),
             10000);
-        program.click(window, save);
+        // "保存" waits for the dialog's own loads (the folder list): press it again until the
+        // dialog has closed with the script saved.
+        QDeadlineTimer deadline(15000);
+        while (dimmed(program.grab(frame)) && !deadline.hasExpired()) {
+            program.click(window, save);
+            QTest::qWait(1000);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(savedScript().contains(QStringLiteral("全网最低价")), 10000);
     }
 };
