@@ -73,7 +73,7 @@ bool signIn() {
     if (!await(Api::apiSms(sms)).ok())
         return false;
     const Result<ModelUserInfo> login =
-        await(Api::apiLogin({{"phone", "13800138000"}, {"phoneCode", "135790"}}));
+        await(Api::apiLogin({{"phone", "13800138000"}, {"phoneCode", "1357"}}));
     return login.ok() &&
            await(SystemAbility::saveLocalStorage(QStringLiteral("token"), login->token)).ok();
 }
