@@ -5,6 +5,7 @@
 #include "core/api/tls_trust.h"
 #include "core/config/build_settings.h"
 #include "core/utils/system_ability.h"
+#include "support/bench_support.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -18,41 +19,9 @@
 #include <cstdio>
 
 namespace {
-template <typename T> Result<T> await(const Future<T> &future) {
-    QDeadlineTimer deadline(30000);
-    while (!future.isFinished() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return future.isFinished() ? future.result() : Result<T>::failure(QStringLiteral("timed out"));
-}
+using BenchSupport::await;
+using BenchSupport::startStandin;
 
-quint16 startStandin(QProcess &process, const QString &buildDir) {
-    process.start(buildDir + QStringLiteral("/standin/norva_standin"), {});
-    QDeadlineTimer deadline(15000);
-    QByteArray output;
-    static const QRegularExpression api(QStringLiteral("service=api port=(\\d+)"));
-    while (!deadline.hasExpired() && process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(100);
-        output += process.readAllStandardOutput();
-        if (output.contains("NORVA_STANDIN ready"))
-            return quint16(api.match(QString::fromUtf8(output)).captured(1).toUInt());
-    }
-    return 0;
-}
-
-bool signIn() {
-    const Result<HttpResponse> captcha = await(Api::apiCaptcha());
-    if (!captcha.ok())
-        return false;
-    const QVariantMap sms{{"phone", "13800138000"},
-                          {"key", QString::fromUtf8(captcha->header("key"))},
-                          {"code", "2468"}};
-    if (!await(Api::apiSms(sms)).ok())
-        return false;
-    const Result<ModelUserInfo> login =
-        await(Api::apiLogin({{"phone", "13800138000"}, {"phoneCode", "135790"}}));
-    return login.ok() &&
-           await(SystemAbility::saveLocalStorage(QStringLiteral("token"), login->token)).ok();
-}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -68,7 +37,7 @@ int main(int argc, char **argv) {
     const int requests = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
 
     QProcess standin;
-    const quint16 port = startStandin(standin, buildDir);
+    const quint16 port = startStandin(standin, buildDir, {});
     if (port == 0) {
         std::fprintf(stderr, "the stand-in did not start\n");
         return 1;
@@ -78,7 +47,7 @@ int main(int argc, char **argv) {
     BuildSettings::reload();
     TlsTrust::reload();
     DioManager::getInstance().resetForTests();
-    if (!signIn()) {
+    if (!BenchSupport::signInDemo()) {
         std::fprintf(stderr, "sign-in against the stand-in failed\n");
         return 1;
     }

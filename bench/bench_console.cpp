@@ -17,6 +17,7 @@
 #include "realtime/realtime_tls.h"
 #include "realtime/remote_relay_server.h"
 #include "services/web_socket_manager.h"
+#include "support/bench_support.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -35,48 +36,9 @@
 #include <vector>
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 20000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return condition();
-}
-
-template <typename T> Result<T> await(const Future<T> &future) {
-    waitUntil([&future] { return future.isFinished(); }, 30000);
-    return future.isFinished() ? future.result() : Result<T>::failure(QStringLiteral("timed out"));
-}
-
-quint16 startStandin(QProcess &process, const QString &buildDir) {
-    process.start(buildDir + QStringLiteral("/standin/norva_standin"),
-                  {QStringLiteral("--cert-dir"), QStringLiteral(NORVA_TEST_CA_DIR)});
-    QDeadlineTimer deadline(15000);
-    QByteArray output;
-    static const QRegularExpression api(QStringLiteral("service=api port=(\\d+)"));
-    while (!deadline.hasExpired() && process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(100);
-        output += process.readAllStandardOutput();
-        if (output.contains("NORVA_STANDIN ready"))
-            return quint16(api.match(QString::fromUtf8(output)).captured(1).toUInt());
-    }
-    return 0;
-}
-
-bool signIn() {
-    const Result<HttpResponse> captcha = await(Api::apiCaptcha());
-    if (!captcha.ok())
-        return false;
-    const QVariantMap sms{{"phone", "13800138000"},
-                          {"key", QString::fromUtf8(captcha->header("key"))},
-                          {"code", "2468"}};
-    if (!await(Api::apiSms(sms)).ok())
-        return false;
-    const Result<ModelUserInfo> login =
-        await(Api::apiLogin({{"phone", "13800138000"}, {"phoneCode", "1357"}}));
-    return login.ok() &&
-           await(SystemAbility::saveLocalStorage(QStringLiteral("token"), login->token)).ok();
-}
+using BenchSupport::await;
+using BenchSupport::startStandin;
+using BenchSupport::waitUntil;
 
 double percentile(std::vector<double> values, double share) {
     std::sort(values.begin(), values.end());
@@ -98,7 +60,8 @@ int main(int argc, char **argv) {
     const int presses = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 400;
 
     QProcess standin;
-    const quint16 port = startStandin(standin, buildDir);
+    const quint16 port = startStandin(
+        standin, buildDir, {QStringLiteral("--cert-dir"), QStringLiteral(NORVA_TEST_CA_DIR)});
     if (port == 0) {
         std::fprintf(stderr, "the stand-in did not start\n");
         return 1;
@@ -114,7 +77,7 @@ int main(int argc, char **argv) {
     BuildSettings::reload();
     TlsTrust::reload();
     DioManager::getInstance().resetForTests();
-    if (!signIn()) {
+    if (!BenchSupport::signInDemo()) {
         std::fprintf(stderr, "sign-in against the stand-in failed\n");
         return 1;
     }

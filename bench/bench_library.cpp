@@ -16,6 +16,7 @@
 #include "features/phrases_page/phrases_view_parts.h"
 #include "features/phrases_page/phrases_vm.h"
 #include "main/app_theme.h"
+#include "support/bench_support.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -32,50 +33,9 @@
 #include <cstdio>
 
 namespace {
-template <typename T> Result<T> await(const Future<T> &future) {
-    QDeadlineTimer deadline(30000);
-    while (!future.isFinished() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return future.isFinished() ? future.result() : Result<T>::failure(QStringLiteral("timed out"));
-}
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 30000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return done();
-}
-
-quint16 startStandin(QProcess &process, const QString &buildDir, const QString &db) {
-    process.start(
-        buildDir + QStringLiteral("/standin/norva_standin"),
-        {QStringLiteral("--db"), db, QStringLiteral("--seed-scripts"), QStringLiteral("10000")});
-    QDeadlineTimer deadline(60000);
-    QByteArray output;
-    static const QRegularExpression api(QStringLiteral("service=api port=(\\d+)"));
-    while (!deadline.hasExpired() && process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(100);
-        output += process.readAllStandardOutput();
-        if (output.contains("NORVA_STANDIN ready"))
-            return quint16(api.match(QString::fromUtf8(output)).captured(1).toUInt());
-    }
-    return 0;
-}
-
-bool signIn() {
-    const Result<HttpResponse> captcha = await(Api::apiCaptcha());
-    if (!captcha.ok())
-        return false;
-    const QVariantMap sms{{"phone", "13800138000"},
-                          {"key", QString::fromUtf8(captcha->header("key"))},
-                          {"code", "2468"}};
-    if (!await(Api::apiSms(sms)).ok())
-        return false;
-    const Result<ModelUserInfo> login =
-        await(Api::apiLogin({{"phone", "13800138000"}, {"phoneCode", "1357"}}));
-    return login.ok() &&
-           await(SystemAbility::saveLocalStorage(QStringLiteral("token"), login->token)).ok();
-}
+using BenchSupport::await;
+using BenchSupport::startStandin;
+using BenchSupport::waitUntil;
 
 void report(const char *what, QList<double> ms, double limitMs) {
     std::sort(ms.begin(), ms.end());
@@ -111,7 +71,10 @@ int main(int argc, char **argv) {
 
     QProcess standin;
     const quint16 port =
-        startStandin(standin, buildDir, home.filePath(QStringLiteral("db.sqlite")));
+        startStandin(standin, buildDir,
+                     {QStringLiteral("--db"), home.filePath(QStringLiteral("db.sqlite")),
+                      QStringLiteral("--seed-scripts"), QStringLiteral("10000")},
+                     60000);
     if (port == 0) {
         std::fprintf(stderr, "the stand-in did not start\n");
         return 1;
@@ -121,7 +84,7 @@ int main(int argc, char **argv) {
     BuildSettings::reload();
     TlsTrust::reload();
     DioManager::getInstance().resetForTests();
-    if (!signIn()) {
+    if (!BenchSupport::signInDemo()) {
         std::fprintf(stderr, "signing in failed\n");
         return 1;
     }

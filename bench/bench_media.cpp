@@ -5,6 +5,7 @@
 #include "core/config/build_settings.h"
 #include "features/course_tutorial_page/course_media_kit_player.h"
 #include "services/media/media_playback.h"
+#include "support/bench_support.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -20,21 +21,7 @@
 #include <ctime>
 
 namespace {
-quint16 startStandin(QProcess &process, const QString &buildDir, const QString &mediaDir) {
-    process.start(buildDir + QStringLiteral("/standin/norva_standin"),
-                  {QStringLiteral("--cert-dir"), QStringLiteral(NORVA_TEST_CA_DIR),
-                   QStringLiteral("--media-dir"), mediaDir});
-    QDeadlineTimer deadline(15000);
-    QByteArray output;
-    static const QRegularExpression api(QStringLiteral("service=api port=(\\d+)"));
-    while (!deadline.hasExpired() && process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(100);
-        output += process.readAllStandardOutput();
-        if (output.contains("NORVA_STANDIN ready"))
-            return quint16(api.match(QString::fromUtf8(output)).captured(1).toUInt());
-    }
-    return 0;
-}
+using BenchSupport::startStandin;
 
 bool makeClip(const QString &path, int seconds) {
     QProcess ffmpeg;
@@ -86,7 +73,10 @@ int main(int argc, char **argv) {
         return 1;
     }
     QProcess standin;
-    const quint16 port = startStandin(standin, buildDir, media.path());
+    const quint16 port =
+        startStandin(standin, buildDir,
+                     {QStringLiteral("--cert-dir"), QStringLiteral(NORVA_TEST_CA_DIR),
+                      QStringLiteral("--media-dir"), media.path()});
     if (!port) {
         std::fprintf(stderr, "the stand-in did not start\n");
         return 1;

@@ -22,7 +22,8 @@ constexpr int kMessages = 2000;
 constexpr int kIntervalMs = 2;
 
 qint64 steadyNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -35,7 +36,8 @@ protected:
     void run() override {
         QHttpServer http;
         auto *tcp = new QSslServer;
-        tcp->setSslConfiguration(RealtimeTls::serverConfiguration(QStringLiteral("server"), QStringLiteral(NORVA_TEST_CA_DIR)));
+        tcp->setSslConfiguration(RealtimeTls::serverConfiguration(
+            QStringLiteral("server"), QStringLiteral(NORVA_TEST_CA_DIR)));
         tcp->listen(QHostAddress::LocalHost, 0);
         http.bind(tcp);
         InteractionSseRoutes routes;
@@ -71,8 +73,11 @@ int main(int argc, char **argv) {
         if (seen++ >= kWarmUp)
             latenciesUs.push_back(double(now - text.toLongLong()) / 1000.0);
     };
-    callbacks.onError = [](const QString &text) { std::fprintf(stderr, "stream error: %s\n", qPrintable(text)); };
-    InteractionSseClient::fetch({std::nullopt, QStringLiteral("/api/interaction/chat"), {}, callbacks})
+    callbacks.onError = [](const QString &text) {
+        std::fprintf(stderr, "stream error: %s\n", qPrintable(text));
+    };
+    InteractionSseClient::fetch(
+        {std::nullopt, QStringLiteral("/api/interaction/chat"), {}, callbacks})
         .then(&app, [&](const Result<Unit> &) { app.quit(); });
     app.exec();
     standin.quit();
@@ -83,8 +88,11 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::sort(latenciesUs.begin(), latenciesUs.end());
-    const auto at = [&](double q) { return latenciesUs[std::min(latenciesUs.size() - 1, size_t(q * latenciesUs.size()))]; };
-    std::printf("sse message to callback over TLS (%zu messages, one every %d ms): median %.1f us, p99 %.1f us\n",
+    const auto at = [&](double q) {
+        return latenciesUs[std::min(latenciesUs.size() - 1, size_t(q * latenciesUs.size()))];
+    };
+    std::printf("sse message to callback over TLS (%zu messages, one every %d ms): median %.1f us, "
+                "p99 %.1f us\n",
                 latenciesUs.size(), kIntervalMs, at(0.5), at(0.99));
     return 0;
 }

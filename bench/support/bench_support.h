@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/async/future.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringList>
+
+#include <functional>
+
+// What the benchmark programs share: waiting on the event loop, the stand-in program and the
+// demo account's sign-in.
+namespace BenchSupport {
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 30000);
+
+template <typename T> Result<T> await(const Future<T> &future) {
+    waitUntil([&future] { return future.isFinished(); }, 30000);
+    return future.isFinished() ? future.result() : Result<T>::failure(QStringLiteral("timed out"));
+}
+
+// Starts build/standin/norva_standin with `arguments`; yields its API port, 0 when it did not
+// announce itself in time.
+quint16 startStandin(QProcess &process, const QString &buildDir, const QStringList &arguments,
+                     int timeoutMs = 15000);
+
+// Signs the stand-in's demo account in through the API and stores its token.
+bool signInDemo();
+
+} // namespace BenchSupport
