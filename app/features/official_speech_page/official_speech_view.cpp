@@ -5,6 +5,7 @@
 #include "features/official_speech_page/official_speech_vm.h"
 #include "features/phrases_page/edit_word/page_edit_word.h"
 #include "features/phrases_page/pickers/pick_prompter_mode.h"
+#include "widgets/elided_text_label.h"
 #include "widgets/page_pieces.h"
 #include "widgets/pagination_bar.h"
 #include "widgets/small_spinner.h"
@@ -27,43 +28,6 @@ constexpr int actionStretch = 2;
 constexpr int moreStretch = 1;
 // The rows' text lines up with the script list's, whose rows start with a drag handle.
 constexpr int handleIndent = 28;
-
-// The description on at most two lines, cut with an ellipsis.
-QString twoLines(const QString &text, const QFontMetrics &metrics, int width) {
-    const QString flat = QString(text).replace(u'\n', u' ');
-    const int first = [&] {
-        int fits = 0;
-        for (int i = 1; i <= flat.size(); ++i) {
-            if (metrics.horizontalAdvance(flat.left(i)) > width)
-                break;
-            fits = i;
-        }
-        return fits;
-    }();
-    if (first >= flat.size())
-        return flat;
-    return flat.left(first) + u'\n' + metrics.elidedText(flat.mid(first), Qt::ElideRight, width);
-}
-
-class DescriptionLabel : public QLabel {
-public:
-    explicit DescriptionLabel(const QString &text)
-        : full_(text) {
-        setTextFormat(Qt::PlainText);
-        setStyleSheet(QStringLiteral("color: #86909C; font-size: 12px;"));
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(text);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override {
-        setText(twoLines(full_, fontMetrics(), std::max(40, width())));
-        QLabel::resizeEvent(event);
-    }
-
-private:
-    QString full_;
-};
 
 QWidget *headerRow() {
     auto *row = new QWidget;
@@ -193,7 +157,12 @@ QWidget *OfficialSpeechView::buildRow(const LiveWordItem &speech) {
         PagePieces::plainLabel(speech.title, QStringLiteral("color: #1D2129; font-size: 14px;"));
     title->setObjectName(QStringLiteral("title"));
     names->addWidget(title);
-    auto *description = new DescriptionLabel(speech.description);
+    auto *description = new ElidedTextLabel(2);
+    description->setText(speech.description);
+    description->setColor(QColor(0x86, 0x90, 0x9C));
+    QFont small = description->font();
+    small.setPixelSize(12);
+    description->setFont(small);
     description->setObjectName(QStringLiteral("description"));
     names->addWidget(description);
     layout->addLayout(names, nameStretch);

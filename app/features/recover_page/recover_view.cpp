@@ -4,6 +4,7 @@
 #include "core/utils/tool.h"
 #include "features/recover_page/recover_vm.h"
 #include "widgets/component_empty_page.h"
+#include "widgets/elided_text_label.h"
 #include "widgets/page_pieces.h"
 #include "widgets/pagination_bar.h"
 #include "widgets/small_spinner.h"
@@ -21,27 +22,17 @@ constexpr int nameStretch = 5;
 constexpr int timeStretch = 3;
 constexpr int actionsStretch = 3;
 
-// A label that keeps to one line and ends with an ellipsis when the column is too narrow.
-class ElidedLabel : public QLabel {
-public:
-    ElidedLabel(const QString &text, const QString &style)
-        : full_(text) {
-        setTextFormat(Qt::PlainText);
-        setStyleSheet(style);
-        setMinimumWidth(40);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(text);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override {
-        setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
-        QLabel::resizeEvent(event);
-    }
-
-private:
-    QString full_;
-};
+// Outside text on one line, cut with an ellipsis; painted, so never read as markup.
+ElidedTextLabel *oneLine(const QString &text, QRgb color, bool italic, int pixelSize) {
+    auto *label = new ElidedTextLabel(1);
+    QFont font = label->font();
+    font.setItalic(italic);
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    label->setColor(QColor::fromRgb(color));
+    label->setText(text);
+    return label;
+}
 
 QPushButton *actionButton(const QString &name, const QString &text, bool filled) {
     auto *button = new QPushButton(text);
@@ -150,19 +141,14 @@ QWidget *RecoverView::buildRow(const WordItem &script) {
 
     auto *names = new QVBoxLayout;
     names->setSpacing(4);
-    auto *name = new ElidedLabel(RecoverVm::displayName(script),
-                                 RecoverVm::isUnnamed(script)
-                                     ? QStringLiteral("color: #A9AEB8; font-style: italic;"
-                                                      " font-size: 14px;")
-                                     : QStringLiteral("color: #1D2129; font-size: 14px;"));
+    auto *name =
+        oneLine(RecoverVm::displayName(script), RecoverVm::isUnnamed(script) ? 0xA9AEB8 : 0x1D2129,
+                RecoverVm::isUnnamed(script), 14);
     name->setObjectName(QStringLiteral("name"));
     names->addWidget(name);
     const QString description = script.description.trimmed();
-    auto *about =
-        new ElidedLabel(description.isEmpty() ? QStringLiteral("暂无描述") : description,
-                        description.isEmpty()
-                            ? QStringLiteral("color: #C9CDD4; font-style: italic; font-size: 12px;")
-                            : QStringLiteral("color: #86909C; font-size: 12px;"));
+    auto *about = oneLine(description.isEmpty() ? QStringLiteral("暂无描述") : description,
+                          description.isEmpty() ? 0xC9CDD4 : 0x86909C, description.isEmpty(), 12);
     about->setObjectName(QStringLiteral("description"));
     names->addWidget(about);
     layout->addLayout(names, nameStretch);
