@@ -3,9 +3,6 @@
 // much the program's resident memory grows meanwhile (sampled every 10 ms, and the kernel's
 // peak mark), plus the stand-in's peak growth. Memory stays flat when the file is streamed.
 #include "core/api/api.h"
-#include "core/api/dio_manager.h"
-#include "core/api/tls_trust.h"
-#include "core/config/build_settings.h"
 #include "core/utils/progress_value.h"
 #include "features/video_script_page/video_script_vm.h"
 #include "support/bench_support.h"
@@ -73,11 +70,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the stand-in did not start\n");
         return 1;
     }
-    qputenv("NORVA_API_HOST", QByteArray("127.0.0.1:") + QByteArray::number(port));
-    qputenv("NORVA_EXTRA_CA_FILE", (buildDir + QStringLiteral("/test-ca/ca.pem")).toUtf8());
-    BuildSettings::reload();
-    TlsTrust::reload();
-    DioManager::getInstance().resetForTests();
+    BenchSupport::useStandin(port);
     const Result<ModelSetting> setting = await(Api::apiGetSetting());
     if (!BenchSupport::signInDemo() || !setting.ok() || !setting->config) {
         std::fprintf(stderr, "sign-in or settings against the stand-in failed\n");
