@@ -86,14 +86,15 @@ Future<QString> Api::apiPdfExtractText(const QString &filePath) {
 }
 
 Future<QString> Api::apiLiveTranslate(const QString &address, const QString &filePath,
-                                      const QString &fileName, SendProgress onSendProgress) {
+                                      const QString &fileName, SendProgress onSendProgress,
+                                      std::optional<HttpCancelToken> cancelToken) {
     if (const auto refused = refuseInsecure(address, "voice_add_url"))
         return Future<QString>::ready(fail(*refused));
     MultipartForm form;
     form.addField(QStringLiteral("name"), QStringLiteral("file"));
     form.addFile(QStringLiteral("file"), filePath, fileName);
     return map<QString>(
-        dio().post(address, form, std::move(onSendProgress)),
+        dio().post(address, form, std::move(onSendProgress), std::move(cancelToken)),
         [](const HttpResponse &response) { return dataText(response, QStringLiteral("file_no")); });
 }
 
