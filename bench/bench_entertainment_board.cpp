@@ -2,12 +2,15 @@
 // xvfb-run), against the stand-in in a thread of its own:
 // - a press on an own category of 10,000 lines: time from the press to the first line shown;
 // - the lower panel holding 20,000 characters while it scrolls: window paint time per frame.
+#include "core/api/api.h"
 #include "core/utils/system_ability.h"
 #include "core/window/window_manager.h"
 #include "features/entertainment_board/entertainment_board_page.h"
 #include "features/entertainment_board/entertainment_category_rail.h"
 #include "features/entertainment_board/entertainment_yule_panel.h"
 #include "features/phrases_page/board/board_view_model.h"
+#include "provider/provider_scope.h"
+#include "provider/tavrin_setting_provider.h"
 #include "support/bench_support.h"
 #include "widgets/board/board_script_list.h"
 
@@ -78,6 +81,29 @@ protected:
     }
 };
 
+// Times the paint events of one widget by handling them itself.
+class PaintTimer : public QObject {
+public:
+    std::vector<double> paintMs;
+    bool recording = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::Paint || !recording || inside_)
+            return QObject::eventFilter(watched, event);
+        inside_ = true;
+        QElapsedTimer timer;
+        timer.start();
+        watched->event(event);
+        paintMs.push_back(timer.nsecsElapsed() / 1e6);
+        inside_ = false;
+        return true;
+    }
+
+private:
+    bool inside_ = false;
+};
+
 double percentile(std::vector<double> values, double p) {
     if (values.empty())
         return 0;
@@ -146,22 +172,38 @@ int main(int argc, char **argv) {
         window.repaint();
         pressMs.push_back(timer.nsecsElapsed() / 1e6);
     }
+    std::vector<double> requestMs;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        BenchSupport::await(Api::apiGetUserList(kCategory));
+        requestMs.push_back(timer.nsecsElapsed() / 1e6);
+    }
     std::printf("press on a category of %d own lines to the first line painted: median %.1f ms, "
                 "worst %.1f ms (%zu presses); %lld lines queued\n",
                 kLines, percentile(pressMs, 0.5), percentile(pressMs, 1), pressMs.size(),
                 qint64(state.userLines().size()));
+    std::printf("  of which the request and its reading: median %.1f ms\n",
+                percentile(requestMs, 0.5));
 
     // The lower panel with 20,000 characters, scrolled by the engine at its speed.
     page->state().frame().setHovering(true);
+    ProviderScope::of(page).get<TavrinSettingProvider>().setConfig(
+        {{QStringLiteral("speedValue"), 120}, {QStringLiteral("fontSizeValue"), 36}});
+    BenchSupport::waitUntil([&] { return state.viewModel().speedValue() == 120; });
     state.setYuleText(panelText());
     BoardScriptList &list = page->yulePanel()->list();
     list.layOutAll();
     window.repaint();
+    PaintTimer listPaints;
+    list.installEventFilter(&listPaints);
     window.frameMs.clear();
     window.recording = true;
+    listPaints.recording = true;
     state.viewModel().playYule();
     BenchSupport::waitUntil([&] { return window.frameMs.size() >= 600; }, 20000);
     window.recording = false;
+    listPaints.recording = false;
     std::vector<double> frames(window.frameMs.begin() + std::min<size_t>(40, window.frameMs.size()),
                                window.frameMs.end());
     std::printf("lower panel with %lld characters scrolling (offset %.0f of %.0f px): paint per "
@@ -169,6 +211,10 @@ int main(int argc, char **argv) {
                 qint64(state.yuleText().size()), list.scrollOffset(), list.maxScrollExtent(),
                 percentile(frames, 0.5), percentile(frames, 0.99), percentile(frames, 1),
                 frames.size());
+    std::printf("  of which the panel's own paint: median %.3f ms, p99 %.3f ms, worst %.3f ms, "
+                "%zu paints\n",
+                percentile(listPaints.paintMs, 0.5), percentile(listPaints.paintMs, 0.99),
+                percentile(listPaints.paintMs, 1), listPaints.paintMs.size());
     delete page;
     standin.quit();
     standin.wait();
