@@ -22,10 +22,11 @@ public:
 
     static DioManager &getInstance();
 
-    // path: relative to the base address, or an absolute HTTPS address.
+    // path: relative to the base address, or an absolute HTTPS address. options: extra headers
+    // and the cancel token of an upload that its screen stops.
     Future<HttpResponse> get(const QString &path, const GetOptions &options = {});
     Future<HttpResponse> post(const QString &path, const PostBody &params = QJsonObject(),
-                              SendProgress onSendProgress = {});
+                              SendProgress onSendProgress = {}, const RequestOptions &options = {});
 
     QUrl baseUrl() const;
     // Rebuilds the network manager and rereads the API host (tests that switch trust or host).
@@ -47,7 +48,7 @@ public:
     static DioManagerThird &getInstance();
 
     Future<HttpResponse> post(const QString &url, const RequestOptions &options,
-                              const DioManager::PostBody &data);
+                              const DioManager::PostBody &data, SendProgress onSendProgress = {});
     void resetForTests();
 
 private:
