@@ -1,11 +1,10 @@
-// Document parser, transcription jobs, version record and installer download.
+// Document parser, version record and installer download.
 #include "api_server.h"
 
 #include <QCryptographicHash>
 #include <QHttpServerResponder>
 #include <QJsonArray>
 #include <QTcpSocket>
-#include <QUuid>
 
 using Method = QHttpServerRequest::Method;
 using Access = StandinApiServer::Access;
@@ -63,53 +62,6 @@ void StandinApiServer::installToolRoutes() {
                      return failure(QStringLiteral("未识别到文字"));
                  return ok(QJsonObject{{QStringLiteral("text"), text}});
              });
-    addRoute(QStringLiteral("/api/transcribe/upload"), Method::Post, Access::SignedIn,
-             [this](StandinCall &call) {
-                 const MultipartField *file = fileField(call, QStringLiteral("file"));
-                 if (!file || file->body.isEmpty())
-                     return failure(QStringLiteral("请上传音视频文件"));
-                 const QString fileNo = QUuid::createUuid().toString(QUuid::Id128).left(16);
-                 db_->exec(QStringLiteral("INSERT INTO transcriptions (user_id, file_no, title, "
-                                          "filename, file_size, status,"
-                                          " upload_time) VALUES (?, ?, ?, ?, ?, 0, ?)"),
-                           {call.userId, fileNo, file->fileName, file->fileName,
-                            qint64(file->body.size()), StandinDb::now()});
-                 return ok(QJsonObject{{QStringLiteral("file_no"), fileNo}});
-             });
-    // A job finishes on its second status query; a file whose name holds "fail" fails.
-    addRoute(
-        QStringLiteral("/api/transcribe/status"), Method::Get, Access::SignedIn,
-        [this](StandinCall &call) {
-            const QString fileNo = StandinParams::text(call, QStringLiteral("file_no"));
-            const QJsonObject job = db_->selectOne(
-                QStringLiteral("SELECT * FROM transcriptions WHERE file_no = ? AND user_id = ?"),
-                {fileNo, call.userId});
-            if (job.isEmpty())
-                return failure(QStringLiteral("任务不存在"));
-            const qint64 polls = job.value(QStringLiteral("polls")).toInteger() + 1;
-            qint64 status = job.value(QStringLiteral("status")).toInteger();
-            if (polls >= 2 && status == 0)
-                status = job.value(QStringLiteral("filename"))
-                                 .toString()
-                                 .contains(QStringLiteral("fail"))
-                             ? -1
-                             : 2;
-            db_->exec(QStringLiteral(
-                          "UPDATE transcriptions SET polls = ?, status = ?, complete_time = CASE "
-                          "WHEN ? = 0"
-                          " THEN NULL ELSE datetime('now', 'localtime') END WHERE file_no = ?"),
-                      {polls, status, status, fileNo});
-            QJsonObject data =
-                db_->selectOne(QStringLiteral("SELECT id, title, user_id, file_no, times, "
-                                              "filename, file_size, complete_time, upload_time,"
-                                              " status FROM (SELECT *, '00:01:05' AS times FROM "
-                                              "transcriptions) WHERE file_no = ?"),
-                               {fileNo});
-            if (status == 2)
-                data.insert(QStringLiteral("content"),
-                            QStringLiteral("大家好，欢迎来到直播间。今天给大家介绍一款新产品。"));
-            return ok(data);
-        });
     addRoute(QStringLiteral("/api/common/version"), Method::Get, Access::Public,
              [this](StandinCall &) {
                  QByteArray md5 =

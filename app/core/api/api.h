@@ -96,9 +96,11 @@ public:
     static Future<ModelLiveWord> apiLiveSpeechList(qint64 page, const QString &cate,
                                                    const std::optional<QString> &keyword);
     static Future<QStringList> apiSensitiveCheck(const QString &text);
-    // address: the server setting voice_add_url; must be HTTPS.
-    static Future<QString> apiLiveTranslate(const QString &address, const QString &filePath,
-                                            const QString &fileName, SendProgress onSendProgress);
+    // address: the server setting voice_add_url; must be HTTPS. The file is streamed from disk.
+    static Future<QString>
+    apiLiveTranslate(const QString &address, const QString &filePath, const QString &fileName,
+                     SendProgress onSendProgress,
+                     std::optional<HttpCancelToken> cancelToken = std::nullopt);
     // address: the server setting voice_find_url; must be HTTPS.
     static Future<ModelTransferResult> apiLiveTranslateDetail(const QString &address,
                                                               const QString &fileNo);

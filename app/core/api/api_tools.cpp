@@ -83,19 +83,20 @@ Future<QString> Api::apiPdfExtractText(const QString &filePath, SendProgress onS
     form.addField(QStringLiteral("keep_style"), QStringLiteral("1"));
     return map<QString>(
         dio().post(QStringLiteral("/api/ajax/pdfParser"), form, std::move(onSendProgress),
-                   RequestOptions{{}, {}, std::move(cancelToken)}),
+                   std::move(cancelToken)),
         [](const HttpResponse &response) { return dataText(response, QStringLiteral("text")); });
 }
 
 Future<QString> Api::apiLiveTranslate(const QString &address, const QString &filePath,
-                                      const QString &fileName, SendProgress onSendProgress) {
+                                      const QString &fileName, SendProgress onSendProgress,
+                                      std::optional<HttpCancelToken> cancelToken) {
     if (const auto refused = refuseInsecure(address, "voice_add_url"))
         return Future<QString>::ready(fail(*refused));
     MultipartForm form;
     form.addField(QStringLiteral("name"), QStringLiteral("file"));
     form.addFile(QStringLiteral("file"), filePath, fileName);
     return map<QString>(
-        dio().post(address, form, std::move(onSendProgress)),
+        dio().post(address, form, std::move(onSendProgress), std::move(cancelToken)),
         [](const HttpResponse &response) { return dataText(response, QStringLiteral("file_no")); });
 }
 

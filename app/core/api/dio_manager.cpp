@@ -61,14 +61,14 @@ Future<HttpResponse> DioManager::get(const QString &path, const GetOptions &opti
 }
 
 Future<HttpResponse> DioManager::post(const QString &path, const PostBody &params,
-                                      SendProgress onSendProgress, const RequestOptions &options) {
+                                      SendProgress onSendProgress,
+                                      std::optional<HttpCancelToken> cancelToken) {
     HttpRequestSpec spec;
     spec.verb = "POST";
     spec.url = resolve(path, {});
-    spec.headers = options.headers;
-    spec.options = options;
     setBody(spec, params);
     spec.onSendProgress = std::move(onSendProgress);
+    spec.options.cancelToken = std::move(cancelToken);
     return send(std::move(spec));
 }
 

@@ -22,11 +22,12 @@ public:
 
     static DioManager &getInstance();
 
-    // path: relative to the base address, or an absolute HTTPS address. options: extra headers
-    // and the cancel token of an upload that its screen stops.
+    // path: relative to the base address, or an absolute HTTPS address.
     Future<HttpResponse> get(const QString &path, const GetOptions &options = {});
+    // cancelToken: stops the request (an upload the screen no longer waits for).
     Future<HttpResponse> post(const QString &path, const PostBody &params = QJsonObject(),
-                              SendProgress onSendProgress = {}, const RequestOptions &options = {});
+                              SendProgress onSendProgress = {},
+                              std::optional<HttpCancelToken> cancelToken = std::nullopt);
 
     QUrl baseUrl() const;
     // Rebuilds the network manager and rereads the API host (tests that switch trust or host).
