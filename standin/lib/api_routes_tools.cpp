@@ -1,5 +1,6 @@
 // Document parser, version record and installer download.
 #include "api_server.h"
+#include "document_parser.h"
 
 #include <QCryptographicHash>
 #include <QHttpServerResponder>
@@ -17,23 +18,6 @@ const MultipartField *fileField(const StandinCall &call, const QString &name) {
     return nullptr;
 }
 
-// A stand-in "parser": the text of a PDF's literal strings "(…) Tj", or the bytes as UTF-8
-// when the upload is plain text.
-QString extractText(const QByteArray &pdf) {
-    if (!pdf.startsWith("%PDF"))
-        return QString::fromUtf8(pdf);
-    QStringList pieces;
-    int at = 0;
-    while ((at = pdf.indexOf('(', at)) >= 0) {
-        const int end = pdf.indexOf(')', at);
-        if (end < 0)
-            break;
-        if (pdf.mid(end + 1, 4).trimmed().startsWith("Tj"))
-            pieces << QString::fromUtf8(pdf.mid(at + 1, end - at - 1));
-        at = end + 1;
-    }
-    return pieces.join(QLatin1Char('\n'));
-}
 } // namespace
 
 QByteArray StandinApiServer::installer() const {
@@ -57,10 +41,18 @@ void StandinApiServer::installToolRoutes() {
                  const MultipartField *file = fileField(call, QStringLiteral("file"));
                  if (!file)
                      return failure(QStringLiteral("请上传文件"));
-                 const QString text = extractText(file->body);
-                 if (text.trimmed().isEmpty())
+                 const bool keepStyle = std::any_of(
+                     call.fields.begin(), call.fields.end(), [](const MultipartField &field) {
+                         return !field.isFile && field.name == QStringLiteral("keep_style") &&
+                                field.body == "1";
+                     });
+                 const StandinDocumentParser::Outcome parsed =
+                     StandinDocumentParser::parse(file->fileName, file->body, keepStyle);
+                 if (!parsed.error.isEmpty())
+                     return failure(parsed.error);
+                 if (parsed.text.trimmed().isEmpty())
                      return failure(QStringLiteral("未识别到文字"));
-                 return ok(QJsonObject{{QStringLiteral("text"), text}});
+                 return ok(QJsonObject{{QStringLiteral("text"), parsed.text}});
              });
     addRoute(QStringLiteral("/api/common/version"), Method::Get, Access::Public,
              [this](StandinCall &) {

@@ -103,12 +103,14 @@ void DioManagerThird::resetForTests() {
 }
 
 Future<HttpResponse> DioManagerThird::post(const QString &url, const RequestOptions &options,
-                                           const DioManager::PostBody &data) {
+                                           const DioManager::PostBody &data,
+                                           SendProgress onSendProgress) {
     HttpRequestSpec spec;
     spec.verb = "POST";
     spec.url = QUrl(url);
     spec.headers = options.headers;
     spec.options = options;
+    spec.onSendProgress = std::move(onSendProgress);
     setBody(spec, data);
     Future<HttpResponse> result;
     transport_.send(std::move(spec)).then(this, [result](const Result<HttpExchange> &outcome) {

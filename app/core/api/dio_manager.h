@@ -49,7 +49,7 @@ public:
     static DioManagerThird &getInstance();
 
     Future<HttpResponse> post(const QString &url, const RequestOptions &options,
-                              const DioManager::PostBody &data);
+                              const DioManager::PostBody &data, SendProgress onSendProgress = {});
     void resetForTests();
 
 private:
