@@ -5,6 +5,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/toast_layer.h"
 #include "features/course_tutorial_page/course_tutorial_page.h"
+#include "features/entertainment_folder/entertainment_folder_page.h"
 #include "features/home_page/home_page.h"
 #include "features/login_page/login_page.h"
 #include "features/official_speech_page/official_speech_page.h"
@@ -90,6 +91,11 @@ App::App(QWidget *parent)
     appRouter().setPageBuilder(
         QStringLiteral("/official-speeches/:cate"), [](const RouteState &state) -> QWidget * {
             return new OfficialSpeechPage(state.pathParameters.value(QStringLiteral("cate")));
+        });
+    appRouter().setPageBuilder(
+        QStringLiteral("/entertainment-folder"), [](const RouteState &state) -> QWidget * {
+            return new EntertainmentFolderPage(state.queryValue(QStringLiteral("manage")) ==
+                                               QStringLiteral("1"));
         });
     appRouter().setShellBuilder([](Navigator *inner) -> QWidget * { return new ShellPage(inner); });
     auto *layout = new QVBoxLayout(this);
