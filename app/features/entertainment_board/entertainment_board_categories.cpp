@@ -3,6 +3,8 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/toast_layer.h"
 #include "features/entertainment_board/entertainment_board_page_state.h"
+#include "features/entertainment_board/entertainment_voice_search.h"
+#include "features/entertainment_board/yule_sse_mixin.h"
 #include "features/phrases_page/board/board_view_model.h"
 
 namespace {
@@ -108,10 +110,35 @@ Future<Unit> EntertainmentBoardPageState::_startSystemYuleSse(const FolderItem &
                                                               bool showLoading, int generation) {
     if (showLoading)
         this->showLoading(QStringLiteral("生成中"));
-    Q_UNUSED(category);
-    Q_UNUSED(generation);
-    closeLoading();
-    return Future<Unit>::ready(Unit{});
+    // Nothing received yet: the progress toast goes at the first piece.
+    auto waiting = std::make_shared<bool>(true);
+    YuleSseCallbacks callbacks;
+    callbacks.onStart = [this](const QString &) { setYuleText(QString()); };
+    callbacks.onMessage = [this, waiting](const QString &text) {
+        if (std::exchange(*waiting, false))
+            closeLoading();
+        appendYuleText(text);
+    };
+    callbacks.onError = [this](const QString &) { setYuleText(QString()); };
+    callbacks.onDone = [this] {
+        if (!disposed_ && !yuleText().isEmpty())
+            viewModel().playYule();
+    };
+    Future<Unit> done;
+    sse_->handleSSEFlow(category, callbacks)
+        .then(this, [this, category, generation, waiting, done](const Result<YuleFlowEnd> &end) {
+            // A flow that a later press or a voice search replaced sets no title.
+            const bool current =
+                end.ok() && end.value() == YuleFlowEnd::ended && generation == categoryGeneration_;
+            if (!disposed_ && current) {
+                setYuleTitle(category.title);
+                Q_EMIT changed();
+            }
+            if (*waiting && !disposed_ && current)
+                closeLoading();
+            done.complete(Unit{});
+        });
+    return done;
 }
 
 void EntertainmentBoardPageState::_clearYuleCategoryState() {
@@ -122,13 +149,11 @@ void EntertainmentBoardPageState::_clearYuleCategoryState() {
 }
 
 void EntertainmentBoardPageState::_clearVoiceSearchState() {
-    _voiceText->setText(QString());
-    _customResult.reset();
+    voiceSearch_->_clearVoiceSearchState();
 }
 
 bool EntertainmentBoardPageState::_isSideCategoryMode() const {
-    // With a category selected the board is never in voice-reply mode.
-    return _selectedCategory.has_value();
+    return _selectedCategory.has_value() && !voiceSearch_->_isVoiceSseMode();
 }
 
 void EntertainmentBoardPageState::_onTapUserYuleWord() {
@@ -148,10 +173,10 @@ void EntertainmentBoardPageState::_onTapSystemYuleWord() {
 }
 
 void EntertainmentBoardPageState::popCustomLine(bool system) {
-    if (!_customResult || disposed_)
+    std::optional<ModelInteractionGetRandList> &found = voiceSearch_->customResult();
+    if (!found || disposed_)
         return;
-    std::optional<QList<RandomContent>> &list =
-        system ? _customResult->sysList : _customResult->userList;
+    std::optional<QList<RandomContent>> &list = system ? found->sysList : found->userList;
     if (!list || list->isEmpty())
         return;
     setYuleText(list->takeFirst().content);
@@ -160,19 +185,19 @@ void EntertainmentBoardPageState::popCustomLine(bool system) {
 }
 
 bool EntertainmentBoardPageState::popMode() const {
-    return (_customResult && !_selectedCategory) || _isSideCategoryMode();
+    return (customResult() && !_selectedCategory) || _isSideCategoryMode();
 }
 
 QList<YuleRandSegment> EntertainmentBoardPageState::popSegments() {
     using Kind = YuleRandSegment::Kind;
     QList<YuleRandSegment> segments;
-    if (_customResult && !_selectedCategory) {
+    if (const auto &found = customResult(); found && !_selectedCategory) {
         const auto size = [](const std::optional<QList<RandomContent>> &list) {
             return list ? int(list->size()) : 0;
         };
-        segments.append({Kind::system, kSystemLabel, size(_customResult->sysList), false,
+        segments.append({Kind::system, kSystemLabel, size(found->sysList), false,
                          [this] { popCustomLine(true); }});
-        segments.append({Kind::user, kUserLabel, size(_customResult->userList), false,
+        segments.append({Kind::user, kUserLabel, size(found->userList), false,
                          [this] { popCustomLine(false); }});
         return segments;
     }

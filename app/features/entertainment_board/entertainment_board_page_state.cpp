@@ -2,6 +2,8 @@
 
 #include "core/utils/log_utils.h"
 #include "core/utils/toast_layer.h"
+#include "features/entertainment_board/entertainment_voice_search.h"
+#include "features/entertainment_board/yule_sse_mixin.h"
 #include "features/phrases_page/board/board_view_model.h"
 
 #include <algorithm>
@@ -14,7 +16,22 @@ EntertainmentBoardPageState::EntertainmentBoardPageState(const EntertainmentBoar
     , frame_(new BoardPageVm({extra.contentId, false, extra.mode}, providers, this))
     , _yuleText(new TextController(this))
     , _yuleTitle(new TextController(this))
-    , _voiceText(new TextController(this)) {
+    , _voiceText(new TextController(this))
+    , sse_(new YuleSseMixin(this)) {
+    VoiceSearchBoard board;
+    board.viewModel = &frame_->engine();
+    board.sse = sse_;
+    board.yuleTitle = _yuleTitle;
+    board.yuleText = _yuleText;
+    board.userInfo = providers.user;
+    board.settings = providers.set;
+    board.hasSelectedCategory = [this] { return _selectedCategory.has_value(); };
+    board.clearYuleCategoryState = [this] { _clearYuleCategoryState(); };
+    voiceSearch_ = new EntertainmentVoiceSearch(board, this);
+    connect(voiceSearch_, &EntertainmentVoiceSearch::changed, this,
+            &EntertainmentBoardPageState::changed);
+    connect(voiceSearch_, &EntertainmentVoiceSearch::voiceTextChanged, _voiceText,
+            &TextController::setText);
     connect(frame_, &BoardPageVm::changed, this, &EntertainmentBoardPageState::changed);
     _yuleText->setText(extra.content.content);
     _yuleTitle->setText(extra.content.category ? extra.content.category->desc : QString());
@@ -108,13 +125,21 @@ void EntertainmentBoardPageState::applyPickedScript(const QList<qint64> &picked)
 }
 
 void EntertainmentBoardPageState::appendYuleText(const QString &text) {
-    if (!text.isEmpty())
-        _yuleText->setText(_yuleText->text() + text);
+    if (text.isEmpty())
+        return;
+    QString shown = _yuleText->text();
+    StreamTextBuffer::appendKeepingTail(shown, text); // a stream without end stays bounded
+    _yuleText->setText(shown);
+}
+
+const std::optional<ModelInteractionGetRandList> &
+EntertainmentBoardPageState::customResult() const {
+    return voiceSearch_->customResult();
 }
 
 void EntertainmentBoardPageState::setCustomResult(
     std::optional<ModelInteractionGetRandList> result) {
-    _customResult = std::move(result);
+    voiceSearch_->customResult() = std::move(result);
     Q_EMIT changed();
 }
 
@@ -157,5 +182,8 @@ void EntertainmentBoardPageState::dispose() {
     disposed_ = true;
     ++categoryGeneration_;
     closeLoading();
+    // Listening, the bot's answer and the stream end before the engine goes.
+    voiceSearch_->dispose();
+    sse_->disposeSseResources();
     frame_->dispose();
 }
