@@ -3,7 +3,11 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/toast_layer.h"
 #include "features/entertainment_board/entertainment_board_page_state.h"
+#include "features/entertainment_board/yule_sse_mixin.h"
 #include "features/phrases_page/board/board_view_model.h"
+
+#include <memory>
+#include <utility>
 
 namespace {
 const QString kSystemLabel = QStringLiteral("弹系统");
@@ -108,10 +112,42 @@ Future<Unit> EntertainmentBoardPageState::_startSystemYuleSse(const FolderItem &
                                                               bool showLoading, int generation) {
     if (showLoading)
         this->showLoading(QStringLiteral("生成中"));
-    Q_UNUSED(category);
-    Q_UNUSED(generation);
-    closeLoading();
-    return Future<Unit>::ready(Unit{});
+    // Only the flow of the latest press reaches the panel.
+    const auto current = [this, generation] {
+        return !disposed_ && generation == categoryGeneration_;
+    };
+    auto nothingYet = std::make_shared<bool>(true);
+    YuleSseCallbacks callbacks;
+    callbacks.onStart = [this, current](const QString &) {
+        if (current())
+            setYuleText(QString());
+    };
+    callbacks.onMessage = [this, current, nothingYet](const QString &text) {
+        if (!current())
+            return;
+        if (std::exchange(*nothingYet, false))
+            closeLoading();
+        appendYuleText(text);
+    };
+    callbacks.onError = [this, current](const QString &) {
+        if (current())
+            setYuleText(QString());
+    };
+    callbacks.onDone = [this, current] {
+        if (current() && !yuleText().isEmpty())
+            viewModel().playYule();
+    };
+    Future<Unit> done;
+    sse_->handleSSEFlow(category, std::move(callbacks))
+        .then(this, [this, category, current, nothingYet, done](const Result<YuleFlowEnd> &end) {
+            // A flow replaced by a later press or a voice search leaves the title alone.
+            if (current() && end.ok() && end.value() == YuleFlowEnd::ended)
+                setYuleTitle(category.title);
+            if (current() && *nothingYet)
+                closeLoading();
+            done.complete(Unit{});
+        });
+    return done;
 }
 
 void EntertainmentBoardPageState::_clearYuleCategoryState() {
@@ -124,6 +160,7 @@ void EntertainmentBoardPageState::_clearYuleCategoryState() {
 void EntertainmentBoardPageState::_clearVoiceSearchState() {
     _voiceText->setText(QString());
     _customResult.reset();
+    sse_->cancelRequest();
 }
 
 bool EntertainmentBoardPageState::_isSideCategoryMode() const {
@@ -144,7 +181,8 @@ void EntertainmentBoardPageState::_onTapSystemYuleWord() {
     if (!_selectedCategory || !isSystemCategory(*_selectedCategory) || disposed_)
         return;
     viewModel().pause();
-    _startSystemYuleSse(*_selectedCategory, true, categoryGeneration_);
+    // The new line replaces whatever the category's earlier request was still bringing.
+    _startSystemYuleSse(*_selectedCategory, true, ++categoryGeneration_);
 }
 
 void EntertainmentBoardPageState::popCustomLine(bool system) {

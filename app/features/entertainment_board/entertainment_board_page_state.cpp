@@ -2,6 +2,8 @@
 
 #include "core/utils/log_utils.h"
 #include "core/utils/toast_layer.h"
+#include "features/entertainment_board/stream_text_buffer.h"
+#include "features/entertainment_board/yule_sse_mixin.h"
 #include "features/phrases_page/board/board_view_model.h"
 
 #include <algorithm>
@@ -12,6 +14,7 @@ EntertainmentBoardPageState::EntertainmentBoardPageState(const EntertainmentBoar
     : QObject(parent)
     , extra_(extra)
     , frame_(new BoardPageVm({extra.contentId, false, extra.mode}, providers, this))
+    , sse_(new YuleSseMixin(this))
     , _yuleText(new TextController(this))
     , _yuleTitle(new TextController(this))
     , _voiceText(new TextController(this)) {
@@ -108,8 +111,12 @@ void EntertainmentBoardPageState::applyPickedScript(const QList<qint64> &picked)
 }
 
 void EntertainmentBoardPageState::appendYuleText(const QString &text) {
-    if (!text.isEmpty())
-        _yuleText->setText(_yuleText->text() + text);
+    if (text.isEmpty())
+        return;
+    // A stream without end keeps only its last part on screen.
+    QString shown = _yuleText->text();
+    StreamTextBuffer::appendKeepingTail(shown, text);
+    _yuleText->setText(shown);
 }
 
 void EntertainmentBoardPageState::setCustomResult(
@@ -157,5 +164,6 @@ void EntertainmentBoardPageState::dispose() {
     disposed_ = true;
     ++categoryGeneration_;
     closeLoading();
+    sse_->disposeSseResources();
     frame_->dispose();
 }

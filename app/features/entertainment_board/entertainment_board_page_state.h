@@ -16,6 +16,7 @@
 #include <optional>
 
 class BoardViewModel;
+class YuleSseMixin;
 
 // The interaction board's state: the script on the prompter (the engine and the board frame's
 // state, shared with the script board), the interaction text and its title in the lower
@@ -40,6 +41,8 @@ public:
     // settings and the ways off the board.
     BoardPageVm &frame() const { return *frame_; }
     BoardViewModel &viewModel() const;
+    // The streamed-line flows: one request at a time for the whole board.
+    YuleSseMixin &sse() const { return *sse_; }
 
     // The start before the first frame: opacity and settings, the rails.
     void start();
@@ -120,6 +123,7 @@ private:
 
     EntertainmentBoardRouteExtra extra_;
     BoardPageVm *frame_;
+    YuleSseMixin *sse_;
 
     TextController *_yuleText;
     QList<FolderItem> _leftCategories;
