@@ -1,12 +1,13 @@
 // The document tool in the real program against the stand-in: a PDF made by the office suite
 // chosen through the platform's file dialog, extracted, opened in the edit dialog with its
-// text and saved, and the script list shown after the dialog closed; then a file the service
-// cannot read, whose error the user sees while the tool stays as it was.
+// text and saved, and the script list shown after the dialog closed; then a picture named .pdf,
+// whose error from the service the user sees while the tool stays as it was.
 #include "office_documents.h"
 #include "program_run.h"
 #include "test_support.h"
 
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +42,7 @@ struct DocTool {
     std::unique_ptr<ProgramRun> program;
     QString window;
     QRect frame;
+    qsizetype scriptsBefore = 0;
 
     bool start() {
         if (!standin.started())
@@ -52,6 +54,7 @@ struct DocTool {
             return false;
         window = program->visibleWindows().first();
         frame = program->geometry(window);
+        scriptsBefore = scripts().size();
         return true;
     }
     QImage shot() const { return program->grab(frame); }
@@ -136,6 +139,26 @@ private Q_SLOTS:
                                      .contains(QStringLiteral("今天的福利是红包")),
                                  10000);
         QTRY_VERIFY_WITH_TIMEOUT(scriptListShown(tool.shot()), 10000);
+    }
+
+    void aPictureNamedPdfShowsTheServicesError() {
+        const QString scan = files_.filePath(QStringLiteral("scan.pdf"));
+        QImage picture(200, 100, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QVERIFY(picture.save(scan, "PNG"));
+        DocTool tool;
+        QVERIFY(tool.start());
+        QTRY_VERIFY_WITH_TIMEOUT(count(tool.shot(), tool.contentArea(), kAccent, 16) > 1000, 15000);
+        QVERIFY(tool.choose(scan));
+        QPoint start;
+        QTRY_VERIFY_WITH_TIMEOUT(!(start = accentCentre(tool.shot(), tool.belowBox())).isNull(),
+                                 10000);
+        tool.program->click(tool.window, start);
+        // The service's error toast, a dark box in the middle; no dialog opens behind it.
+        const QRect middle(tool.contentArea().center() - QPoint(150, 60), QSize(300, 120));
+        QTRY_VERIFY_WITH_TIMEOUT(count(tool.shot(), middle, 0x222222, 30) > 1500, 20000);
+        QVERIFY(!dimmed(tool.shot()));
+        QVERIFY(tool.scripts().size() == tool.scriptsBefore);
     }
 };
 

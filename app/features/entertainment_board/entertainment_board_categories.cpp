@@ -3,6 +3,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/toast_layer.h"
 #include "features/entertainment_board/entertainment_board_page_state.h"
+#include "features/entertainment_board/entertainment_voice_search.h"
 #include "features/entertainment_board/yule_sse_mixin.h"
 #include "features/phrases_page/board/board_view_model.h"
 
@@ -112,20 +113,21 @@ Future<Unit> EntertainmentBoardPageState::_startSystemYuleSse(const FolderItem &
                                                               bool showLoading, int generation) {
     if (showLoading)
         this->showLoading(QStringLiteral("生成中"));
-    // Only the flow of the latest press reaches the panel.
+    // Only the flow of the latest press reaches the panel; the progress toast goes at its
+    // first piece.
     const auto current = [this, generation] {
         return !disposed_ && generation == categoryGeneration_;
     };
-    auto nothingYet = std::make_shared<bool>(true);
+    auto waiting = std::make_shared<bool>(true);
     YuleSseCallbacks callbacks;
     callbacks.onStart = [this, current](const QString &) {
         if (current())
             setYuleText(QString());
     };
-    callbacks.onMessage = [this, current, nothingYet](const QString &text) {
+    callbacks.onMessage = [this, current, waiting](const QString &text) {
         if (!current())
             return;
-        if (std::exchange(*nothingYet, false))
+        if (std::exchange(*waiting, false))
             closeLoading();
         appendYuleText(text);
     };
@@ -138,12 +140,16 @@ Future<Unit> EntertainmentBoardPageState::_startSystemYuleSse(const FolderItem &
             viewModel().playYule();
     };
     Future<Unit> done;
-    sse_->handleSSEFlow(category, std::move(callbacks))
-        .then(this, [this, category, current, nothingYet, done](const Result<YuleFlowEnd> &end) {
-            // A flow replaced by a later press or a voice search leaves the title alone.
-            if (current() && end.ok() && end.value() == YuleFlowEnd::ended)
+    sse_->handleSSEFlow(category, callbacks)
+        .then(this, [this, category, generation, waiting, done](const Result<YuleFlowEnd> &end) {
+            // A flow that a later press or a voice search replaced sets no title.
+            const bool current =
+                end.ok() && end.value() == YuleFlowEnd::ended && generation == categoryGeneration_;
+            if (!disposed_ && current) {
                 setYuleTitle(category.title);
-            if (current() && *nothingYet)
+                Q_EMIT changed();
+            }
+            if (*waiting && !disposed_ && current)
                 closeLoading();
             done.complete(Unit{});
         });
@@ -158,14 +164,11 @@ void EntertainmentBoardPageState::_clearYuleCategoryState() {
 }
 
 void EntertainmentBoardPageState::_clearVoiceSearchState() {
-    _voiceText->setText(QString());
-    _customResult.reset();
-    sse_->cancelRequest();
+    voiceSearch_->_clearVoiceSearchState();
 }
 
 bool EntertainmentBoardPageState::_isSideCategoryMode() const {
-    // With a category selected the board is never in voice-reply mode.
-    return _selectedCategory.has_value();
+    return _selectedCategory.has_value() && !voiceSearch_->_isVoiceSseMode();
 }
 
 void EntertainmentBoardPageState::_onTapUserYuleWord() {
@@ -186,10 +189,10 @@ void EntertainmentBoardPageState::_onTapSystemYuleWord() {
 }
 
 void EntertainmentBoardPageState::popCustomLine(bool system) {
-    if (!_customResult || disposed_)
+    std::optional<ModelInteractionGetRandList> &found = voiceSearch_->customResult();
+    if (!found || disposed_)
         return;
-    std::optional<QList<RandomContent>> &list =
-        system ? _customResult->sysList : _customResult->userList;
+    std::optional<QList<RandomContent>> &list = system ? found->sysList : found->userList;
     if (!list || list->isEmpty())
         return;
     setYuleText(list->takeFirst().content);
@@ -198,19 +201,19 @@ void EntertainmentBoardPageState::popCustomLine(bool system) {
 }
 
 bool EntertainmentBoardPageState::popMode() const {
-    return (_customResult && !_selectedCategory) || _isSideCategoryMode();
+    return (customResult() && !_selectedCategory) || _isSideCategoryMode();
 }
 
 QList<YuleRandSegment> EntertainmentBoardPageState::popSegments() {
     using Kind = YuleRandSegment::Kind;
     QList<YuleRandSegment> segments;
-    if (_customResult && !_selectedCategory) {
+    if (const auto &found = customResult(); found && !_selectedCategory) {
         const auto size = [](const std::optional<QList<RandomContent>> &list) {
             return list ? int(list->size()) : 0;
         };
-        segments.append({Kind::system, kSystemLabel, size(_customResult->sysList), false,
+        segments.append({Kind::system, kSystemLabel, size(found->sysList), false,
                          [this] { popCustomLine(true); }});
-        segments.append({Kind::user, kUserLabel, size(_customResult->userList), false,
+        segments.append({Kind::user, kUserLabel, size(found->userList), false,
                          [this] { popCustomLine(false); }});
         return segments;
     }

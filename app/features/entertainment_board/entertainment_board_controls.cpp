@@ -4,6 +4,8 @@
 #include "core/utils/toast_layer.h"
 #include "core/utils/tool.h"
 #include "features/entertainment_board/entertainment_board_page.h"
+#include "features/entertainment_board/entertainment_board_page_state.h"
+#include "features/entertainment_board/voice_search_pills.h"
 #include "features/phrases_page/board/board_opacity_card.h"
 #include "features/phrases_page/board/board_view_model.h"
 #include "features/phrases_page/board/board_window_controls.h"
@@ -52,6 +54,8 @@ void EntertainmentBoardPage::buildToolbar() {
     voiceSlot_ = new QHBoxLayout(voicePills_);
     voiceSlot_->setContentsMargins(kVoiceGap, 0, 0, 0);
     voiceSlot_->setSpacing(BoardBottomBarScrollRow::kChipGap);
+    voiceSearchPills_ = new VoiceSearchPills(&state_->voiceSearch());
+    voiceSlot_->addWidget(voiceSearchPills_);
     children << voicePills_;
     children << add(kText, [this] { _handleButtonType(ButtonType::setting); });
     children << add(kGuideLine, [this] { _openLineSettingsDialog(); });

@@ -4,6 +4,8 @@
 #include "features/entertainment_board/entertainment_board_splitter.h"
 #include "features/entertainment_board/entertainment_category_rail.h"
 #include "features/entertainment_board/entertainment_yule_panel.h"
+#include "features/entertainment_board/voice_listening_dialog.h"
+#include "features/entertainment_board/yule_title_block.h"
 #include "features/phrases_page/board/board_desktop_window_session.h"
 #include "features/phrases_page/board/board_view_model.h"
 #include "features/phrases_page/board/board_window_controls.h"
@@ -19,6 +21,7 @@
 #include "widgets/board/widget_xu_xian_render.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPainter>
@@ -60,6 +63,11 @@ EntertainmentBoardPage::EntertainmentBoardPage(const EntertainmentBoardRouteExtr
     rightRail_->setObjectName(QStringLiteral("yuleRightRail"));
     buildPrompterArea();
     buildToolbar();
+    titleBlock_ = new YuleTitleBlock(&state_->voiceSearch());
+    titleBlock_->setObjectName(QStringLiteral("yuleTitleBlock"));
+    panel_->defaultTitle()->hide();
+    panel_->titleSlot()->addWidget(titleBlock_);
+    listeningDialog_ = new VoiceListeningDialog(&state_->voiceSearch(), this);
 
     connect(leftRail_, &EntertainmentCategoryRail::pressed, state_,
             &EntertainmentBoardPageState::_handleYuleButtonType);
@@ -197,7 +205,11 @@ void EntertainmentBoardPage::refreshRails() {
 }
 
 void EntertainmentBoardPage::refreshHeader() {
-    panel_->setHeader(state_->yuleTitle(), state_->popMode(), state_->popSegments());
+    const QString title = state_->yuleTitle();
+    panel_->setHeader(title, state_->popMode(), state_->popSegments());
+    panel_->defaultTitle()->hide(); // the title block stands in its place
+    titleBlock_->setTitle(title);
+    titleBlock_->setVisible(!title.isEmpty());
 }
 
 void EntertainmentBoardPage::place() {

@@ -18,6 +18,9 @@ class BoardWindowControls;
 class EntertainmentBoardSplitter;
 class EntertainmentCategoryRail;
 class EntertainmentYulePanel;
+class VoiceListeningDialog;
+class VoiceSearchPills;
+class YuleTitleBlock;
 class QHBoxLayout;
 class QPushButton;
 class WidgetAiWordRender;
@@ -55,6 +58,9 @@ public:
     // The toolbar's place for the voice search pills (absent in mode ai_remote).
     QHBoxLayout *voicePillSlot() const { return voiceSlot_; }
     QWidget *voicePills() const { return voicePills_; }
+    VoiceSearchPills *voiceSearchPills() const { return voiceSearchPills_; }
+    // The title block in the lower panel's header: regenerate, ask the chat bot, or a label.
+    YuleTitleBlock *titleBlock() const { return titleBlock_; }
     // The toolbar action with this label, if shown.
     BoardBottomBarAction *chip(const QString &label) const;
 
@@ -103,6 +109,9 @@ private:
     BoardBottomBar *bar_;
     QList<BoardBottomBarAction *> chips_;
     QWidget *voicePills_ = nullptr;
+    VoiceSearchPills *voiceSearchPills_ = nullptr;
+    YuleTitleBlock *titleBlock_ = nullptr;
+    VoiceListeningDialog *listeningDialog_ = nullptr;
     QHBoxLayout *voiceSlot_ = nullptr;
     std::optional<ModelLiveConfig> shownConfig_;
     bool firstFramePainted_ = false;

@@ -2,7 +2,7 @@
 
 #include "core/utils/log_utils.h"
 #include "core/utils/toast_layer.h"
-#include "features/entertainment_board/stream_text_buffer.h"
+#include "features/entertainment_board/entertainment_voice_search.h"
 #include "features/entertainment_board/yule_sse_mixin.h"
 #include "features/phrases_page/board/board_view_model.h"
 
@@ -14,10 +14,24 @@ EntertainmentBoardPageState::EntertainmentBoardPageState(const EntertainmentBoar
     : QObject(parent)
     , extra_(extra)
     , frame_(new BoardPageVm({extra.contentId, false, extra.mode}, providers, this))
-    , sse_(new YuleSseMixin(this))
     , _yuleText(new TextController(this))
     , _yuleTitle(new TextController(this))
-    , _voiceText(new TextController(this)) {
+    , _voiceText(new TextController(this))
+    , sse_(new YuleSseMixin(this)) {
+    VoiceSearchBoard board;
+    board.viewModel = &frame_->engine();
+    board.sse = sse_;
+    board.yuleTitle = _yuleTitle;
+    board.yuleText = _yuleText;
+    board.userInfo = providers.user;
+    board.settings = providers.set;
+    board.hasSelectedCategory = [this] { return _selectedCategory.has_value(); };
+    board.clearYuleCategoryState = [this] { _clearYuleCategoryState(); };
+    voiceSearch_ = new EntertainmentVoiceSearch(board, this);
+    connect(voiceSearch_, &EntertainmentVoiceSearch::changed, this,
+            &EntertainmentBoardPageState::changed);
+    connect(voiceSearch_, &EntertainmentVoiceSearch::voiceTextChanged, _voiceText,
+            &TextController::setText);
     connect(frame_, &BoardPageVm::changed, this, &EntertainmentBoardPageState::changed);
     _yuleText->setText(extra.content.content);
     _yuleTitle->setText(extra.content.category ? extra.content.category->desc : QString());
@@ -113,15 +127,19 @@ void EntertainmentBoardPageState::applyPickedScript(const QList<qint64> &picked)
 void EntertainmentBoardPageState::appendYuleText(const QString &text) {
     if (text.isEmpty())
         return;
-    // A stream without end keeps only its last part on screen.
     QString shown = _yuleText->text();
-    StreamTextBuffer::appendKeepingTail(shown, text);
+    StreamTextBuffer::appendKeepingTail(shown, text); // a stream without end stays bounded
     _yuleText->setText(shown);
+}
+
+const std::optional<ModelInteractionGetRandList> &
+EntertainmentBoardPageState::customResult() const {
+    return voiceSearch_->customResult();
 }
 
 void EntertainmentBoardPageState::setCustomResult(
     std::optional<ModelInteractionGetRandList> result) {
-    _customResult = std::move(result);
+    voiceSearch_->customResult() = std::move(result);
     Q_EMIT changed();
 }
 
@@ -164,6 +182,8 @@ void EntertainmentBoardPageState::dispose() {
     disposed_ = true;
     ++categoryGeneration_;
     closeLoading();
+    // Listening, the bot's answer and the stream end before the engine goes.
+    voiceSearch_->dispose();
     sse_->disposeSseResources();
     frame_->dispose();
 }

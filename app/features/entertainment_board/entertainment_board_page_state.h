@@ -16,6 +16,7 @@
 #include <optional>
 
 class BoardViewModel;
+class EntertainmentVoiceSearch;
 class YuleSseMixin;
 
 // The interaction board's state: the script on the prompter (the engine and the board frame's
@@ -41,8 +42,6 @@ public:
     // settings and the ways off the board.
     BoardPageVm &frame() const { return *frame_; }
     BoardViewModel &viewModel() const;
-    // The streamed-line flows: one request at a time for the whole board.
-    YuleSseMixin &sse() const { return *sse_; }
 
     // The start before the first frame: opacity and settings, the rails.
     void start();
@@ -74,8 +73,12 @@ public:
     void setYuleText(const QString &text) { _yuleText->setText(text); }
     void appendYuleText(const QString &text);
     void setYuleTitle(const QString &title) { _yuleTitle->setText(title); }
-    const std::optional<ModelInteractionGetRandList> &customResult() const { return _customResult; }
+    // The result of the last "搜自定义" voice search, kept by the voice search.
+    const std::optional<ModelInteractionGetRandList> &customResult() const;
     void setCustomResult(std::optional<ModelInteractionGetRandList> result);
+    // The streamed-line flows, and the voice search with the chat bot's answers.
+    YuleSseMixin &sse() const { return *sse_; }
+    EntertainmentVoiceSearch &voiceSearch() const { return *voiceSearch_; }
 
     // The rails and the selected category.
     const QList<FolderItem> &leftCategories() const { return _leftCategories; }
@@ -123,7 +126,6 @@ private:
 
     EntertainmentBoardRouteExtra extra_;
     BoardPageVm *frame_;
-    YuleSseMixin *sse_;
 
     TextController *_yuleText;
     QList<FolderItem> _leftCategories;
@@ -132,9 +134,10 @@ private:
     DeBouncer _pickerDebouncer{kPickerDebounceMs};
     TextController *_yuleTitle;
     TextController *_voiceText;
+    YuleSseMixin *sse_;
+    EntertainmentVoiceSearch *voiceSearch_;
     qreal _prompterHeight = kInitialPrompterHeight;
     qreal windowHeight_ = 0;
-    std::optional<ModelInteractionGetRandList> _customResult;
     std::optional<FolderItem> _selectedCategory;
     QList<ContentItem> _userLines;
     bool _splitterHovered = false;
