@@ -1,9 +1,6 @@
 // Requests per second of apiWordList against the stand-in service, one request at a time, so
 // every request travels over the one kept-alive TLS connection.
 #include "core/api/api.h"
-#include "core/api/dio_manager.h"
-#include "core/api/tls_trust.h"
-#include "core/config/build_settings.h"
 #include "core/utils/system_ability.h"
 #include "support/bench_support.h"
 
@@ -42,11 +39,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the stand-in did not start\n");
         return 1;
     }
-    qputenv("NORVA_API_HOST", QByteArray("127.0.0.1:") + QByteArray::number(port));
-    qputenv("NORVA_EXTRA_CA_FILE", (buildDir + QStringLiteral("/test-ca/ca.pem")).toUtf8());
-    BuildSettings::reload();
-    TlsTrust::reload();
-    DioManager::getInstance().resetForTests();
+    BenchSupport::useStandin(port);
     if (!BenchSupport::signInDemo()) {
         std::fprintf(stderr, "sign-in against the stand-in failed\n");
         return 1;

@@ -3,9 +3,6 @@
 // the median, p95 and worst of the key-to-wire and key-to-preview times.
 // The stand-in service runs as its own process; the relay runs in this one.
 #include "core/api/api.h"
-#include "core/api/dio_manager.h"
-#include "core/api/tls_trust.h"
-#include "core/config/build_settings.h"
 #include "core/utils/system_ability.h"
 #include "features/phrases_page/board/board_view_model.h"
 #include "features/prompter_console/prompter_console_page.h"
@@ -71,12 +68,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the relay did not listen\n");
         return 1;
     }
-    qputenv("NORVA_API_HOST", QByteArray("127.0.0.1:") + QByteArray::number(port));
     qputenv("NORVA_RELAY_HOST", QByteArray("127.0.0.1:") + QByteArray::number(relay.port()));
-    qputenv("NORVA_EXTRA_CA_FILE", (QStringLiteral(NORVA_TEST_CA_DIR) + "/ca.pem").toUtf8());
-    BuildSettings::reload();
-    TlsTrust::reload();
-    DioManager::getInstance().resetForTests();
+    BenchSupport::useStandin(port);
     if (!BenchSupport::signInDemo()) {
         std::fprintf(stderr, "sign-in against the stand-in failed\n");
         return 1;

@@ -4,9 +4,6 @@
 // repeated runs. With --grab <folder> it also writes pictures of the list, the edit dialog and
 // the folder sheet.
 #include "core/api/api.h"
-#include "core/api/dio_manager.h"
-#include "core/api/tls_trust.h"
-#include "core/config/build_settings.h"
 #include "core/utils/system_ability.h"
 #include "core/utils/toast_layer.h"
 #include "features/phrases_page/edit_word/page_edit_word.h"
@@ -79,11 +76,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the stand-in did not start\n");
         return 1;
     }
-    qputenv("NORVA_API_HOST", QByteArray("127.0.0.1:") + QByteArray::number(port));
-    qputenv("NORVA_EXTRA_CA_FILE", (buildDir + QStringLiteral("/test-ca/ca.pem")).toUtf8());
-    BuildSettings::reload();
-    TlsTrust::reload();
-    DioManager::getInstance().resetForTests();
+    BenchSupport::useStandin(port);
     if (!BenchSupport::signInDemo()) {
         std::fprintf(stderr, "signing in failed\n");
         return 1;

@@ -6,6 +6,7 @@
 #include "ocr_server.h"
 #include "realtime/realtime_services.h"
 #include "realtime/realtime_tls.h"
+#include "realtime/sse_script_catalogue.h"
 #include "standin_seed.h"
 
 #include <QCommandLineParser>
@@ -75,6 +76,22 @@ int main(int argc, char **argv) {
          QStringLiteral("Installer download: full, halfway (stops halfway) or short (100 bytes)."),
          QStringLiteral("mode"), QStringLiteral("full")},
         {QStringLiteral("bad-digest"), QStringLiteral("The version record's md5 does not match.")},
+        {QStringLiteral("sse-script"),
+         QStringLiteral("The next interaction stream of a path plays a named script, as "
+                        "<path>=<name> (endless, error-mid-stream, abort, http-500, empty, markup, "
+                        "huge-line, late-first-byte, hold); may be repeated."),
+         QStringLiteral("path=name")},
+        {QStringLiteral("upload-port"),
+         QStringLiteral("Port of the transcription upload (0: free)."), QStringLiteral("port"),
+         QStringLiteral("0")},
+        {QStringLiteral("transcribe-polls"),
+         QStringLiteral("The status query on which a transcription job ends."),
+         QStringLiteral("count"), QStringLiteral("2")},
+        {QStringLiteral("transcribe-outcome"),
+         QStringLiteral("How transcription jobs end: finish, fail or never."),
+         QStringLiteral("outcome"), QStringLiteral("finish")},
+        {QStringLiteral("transcribe-text"), QStringLiteral("The text of a finished transcription."),
+         QStringLiteral("text")},
         {QStringLiteral("reply-delay"),
          QStringLiteral("Holds back the replies to an API path, as <path>=<ms>; may be repeated."),
          QStringLiteral("path=ms")},
@@ -90,6 +107,7 @@ int main(int argc, char **argv) {
     apiOptions.seedScripts = parser.value(QStringLiteral("seed-scripts")).toInt();
     apiOptions.decipherKey = qEnvironmentVariable("NORVA_DECIPHER_KEY");
     apiOptions.mediaDir = parser.value(QStringLiteral("media-dir"));
+    apiOptions.uploadPort = portOption(parser, QStringLiteral("upload-port"));
     apiOptions.asrConfig = {
         {QStringLiteral("appid"), qEnvironmentVariable("NORVA_DICTATION_APP_ID")},
         {QStringLiteral("apiKey"), qEnvironmentVariable("NORVA_DICTATION_API_KEY")},
@@ -114,6 +132,16 @@ int main(int argc, char **argv) {
     api.setCourseShape(shape == QStringLiteral("list")    ? StandinCourseShape::list
                        : shape == QStringLiteral("other") ? StandinCourseShape::other
                                                           : StandinCourseShape::page);
+    StandinTranscriptionOptions transcription;
+    transcription.pollsToFinish = parser.value(QStringLiteral("transcribe-polls")).toInt();
+    const QString outcome = parser.value(QStringLiteral("transcribe-outcome"));
+    transcription.outcome =
+        outcome == QStringLiteral("fail")    ? StandinTranscriptionOptions::Outcome::fail
+        : outcome == QStringLiteral("never") ? StandinTranscriptionOptions::Outcome::never
+                                             : StandinTranscriptionOptions::Outcome::finish;
+    if (parser.isSet(QStringLiteral("transcribe-text")))
+        transcription.text = parser.value(QStringLiteral("transcribe-text"));
+    api.setTranscriptionOptions(transcription);
     for (const QString &delay : parser.values(QStringLiteral("reply-delay"))) {
         const qsizetype equals = delay.lastIndexOf(QLatin1Char('='));
         bool isNumber = false;
@@ -126,6 +154,9 @@ int main(int argc, char **argv) {
         api.setReplyDelay(delay.left(equals), ms);
     }
     announce(QStringLiteral("service=api port=%1 url=%2").arg(api.port()).arg(api.origin()));
+    announce(QStringLiteral("service=upload port=%1 url=%2")
+                 .arg(api.uploadServer().port())
+                 .arg(api.transcribeUploadUrl()));
 
     StandinOcrServer ocr;
     if (!ocr.start({apiOptions.certDir, parser.value(QStringLiteral("ocr-app-id")),
@@ -154,6 +185,17 @@ int main(int argc, char **argv) {
     if (!realtime.start(api.httpServer())) {
         std::fprintf(stderr, "norva_standin: a real-time service did not start (port taken?)\n");
         return 1;
+    }
+    for (const QString &named : parser.values(QStringLiteral("sse-script"))) {
+        const qsizetype equals = named.lastIndexOf(QLatin1Char('='));
+        const auto script =
+            equals > 0 ? SseScriptCatalogue::byName(named.mid(equals + 1)) : std::nullopt;
+        if (!script) {
+            std::fprintf(stderr, "norva_standin: --sse-script wants <path>=<name>, not %s\n",
+                         named.toUtf8().constData());
+            return 1;
+        }
+        realtime.sse().queueScript(named.left(equals), *script);
     }
     for (const QString &line : realtime.addressLines())
         announce(line);

@@ -13,7 +13,7 @@ packages=(
   pulseaudio pulseaudio-utils
   python3 python3-onnx python3-numpy
   ffmpeg
-  libreoffice-writer-nogui python3-docx xclip
+  libreoffice-writer-nogui python3-docx xclip poppler-utils unzip
   g++-mingw-w64-x86-64-posix wine64
 )
 missing=()

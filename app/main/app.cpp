@@ -5,12 +5,15 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/toast_layer.h"
 #include "features/course_tutorial_page/course_tutorial_page.h"
+#include "features/doc_script_page/doc_script_page.h"
+#include "features/entertainment_board/entertainment_board_page.h"
 #include "features/home_page/home_page.h"
+#include "features/image_ocr_page/image_ocr_page.h"
 #include "features/login_page/login_page.h"
 #include "features/official_speech_page/official_speech_page.h"
 #include "features/phrases_page/board/board_page.h"
-#include "features/prompter_console/prompter_console_page.h"
 #include "features/phrases_page/phrases_page.h"
+#include "features/prompter_console/prompter_console_page.h"
 #include "features/recover_page/recover_page.h"
 #include "features/sensitive_page/sensitive_page.h"
 #include "features/shell/shell_page.h"
@@ -76,6 +79,17 @@ App::App(QWidget *parent)
             }
             return new BoardPage({args->id, args->official, args->mode});
         });
+    appRouter().setPageBuilder(QStringLiteral("/entertainment-board"),
+                               [](const RouteState &state) -> QWidget * {
+                                   const std::optional<EntertainmentBoardRouteExtra> extra =
+                                       EntertainmentBoardRouteExtra::fromState(state);
+                                   if (!extra) {
+                                       auto *empty = new QWidget;
+                                       empty->setFixedSize(0, 0);
+                                       return empty;
+                                   }
+                                   return new EntertainmentBoardPage(*extra);
+                               });
     appRouter().setPageBuilder(QStringLiteral("/home"),
                                [](const RouteState &) -> QWidget * { return new HomePage; });
     appRouter().setPageBuilder(
@@ -85,6 +99,10 @@ App::App(QWidget *parent)
                                [](const RouteState &) -> QWidget * { return new PhrasesPage; });
     appRouter().setPageBuilder(QStringLiteral("/recover"),
                                [](const RouteState &) -> QWidget * { return new RecoverPage; });
+    appRouter().setPageBuilder(QStringLiteral("/doc-script"),
+                               [](const RouteState &) -> QWidget * { return new DocScriptPage; });
+    appRouter().setPageBuilder(QStringLiteral("/image-ocr"),
+                               [](const RouteState &) -> QWidget * { return new ImageOcrPage; });
     appRouter().setPageBuilder(QStringLiteral("/sensitive"),
                                [](const RouteState &) -> QWidget * { return new SensitivePage; });
     appRouter().setPageBuilder(

@@ -1,6 +1,9 @@
 #include "bench_support.h"
 
 #include "core/api/api.h"
+#include "core/api/dio_manager.h"
+#include "core/api/tls_trust.h"
+#include "core/config/build_settings.h"
 #include "core/utils/system_ability.h"
 
 #include <QDeadlineTimer>
@@ -28,6 +31,14 @@ quint16 startStandin(QProcess &process, const QString &buildDir, const QStringLi
             return quint16(api.match(QString::fromUtf8(output)).captured(1).toUInt());
     }
     return 0;
+}
+
+void useStandin(quint16 apiPort) {
+    qputenv("NORVA_API_HOST", QByteArray("127.0.0.1:") + QByteArray::number(apiPort));
+    qputenv("NORVA_EXTRA_CA_FILE", QByteArray(NORVA_TEST_CA_DIR) + "/ca.pem");
+    BuildSettings::reload();
+    TlsTrust::reload();
+    DioManager::getInstance().resetForTests();
 }
 
 bool signInDemo() {

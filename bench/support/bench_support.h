@@ -8,8 +8,8 @@
 
 #include <functional>
 
-// What the benchmark programs share: waiting on the event loop, the stand-in program and the
-// demo account's sign-in.
+// What the benchmark programs share: waiting on the event loop, the stand-in program, pointing
+// the service clients at it and the demo account's sign-in.
 namespace BenchSupport {
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 30000);
@@ -23,6 +23,9 @@ template <typename T> Result<T> await(const Future<T> &future) {
 // announce itself in time.
 quint16 startStandin(QProcess &process, const QString &buildDir, const QStringList &arguments,
                      int timeoutMs = 15000);
+
+// Points this process's service clients at the stand-in's API port, trusting the build's test CA.
+void useStandin(quint16 apiPort);
 
 // Signs the stand-in's demo account in through the API and stores its token.
 bool signInDemo();

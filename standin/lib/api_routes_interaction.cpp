@@ -3,6 +3,8 @@
 
 #include <QJsonArray>
 
+#include <limits>
+
 using Method = QHttpServerRequest::Method;
 using Access = StandinApiServer::Access;
 
@@ -33,10 +35,14 @@ bool visibleCategory(StandinDb &db, qint64 userId, qint64 id) {
 QJsonArray lines(StandinDb &db, const QString &where, const QVariantList &values,
                  bool withCategory) {
     QJsonArray items;
+    QHash<qint64, QJsonObject> categories;
     for (QJsonObject row : db.select(kLineColumns + where, values)) {
-        if (withCategory)
-            row.insert(QStringLiteral("category"),
-                       categoryOf(db, row.value(QStringLiteral("category_id")).toInteger()));
+        if (withCategory) {
+            const qint64 id = row.value(QStringLiteral("category_id")).toInteger();
+            if (!categories.contains(id))
+                categories.insert(id, categoryOf(db, id));
+            row.insert(QStringLiteral("category"), categories.value(id));
+        }
         items.append(row);
     }
     return items;
@@ -85,24 +91,37 @@ void StandinApiServer::installInteractionRoutes() {
                                        {QStringLiteral("system_pop"), 0},
                                        {QStringLiteral("user_pop"), 0}});
              });
+    // type 1: the service's lines of the category, type 2: the user's own; without a type both.
     const auto content = [this](StandinCall &call, bool ownOnly) {
-        qint64 categoryId = 0, page = 1, limit = 10;
+        qint64 categoryId = 0, page = 1, limit = 10, type = 0;
         if (!StandinParams::integer(call, QStringLiteral("categoryId"), &categoryId, 0, true) ||
             !visibleCategory(*db_, call.userId, categoryId))
             return badParameter(QStringLiteral("categoryId"));
         if (!StandinParams::integer(call, QStringLiteral("page"), &page, 1) ||
             !StandinParams::integer(call, QStringLiteral("limit"), &limit, 10))
             return badParameter(QStringLiteral("page"));
+        if (!StandinParams::integer(call, QStringLiteral("type"), &type, 0) || type < 0 || type > 2)
+            return badParameter(QStringLiteral("type"));
         page = qMax<qint64>(1, page);
-        limit = std::clamp<qint64>(limit, 1, 100);
-        const QString where =
-            ownOnly ? QStringLiteral(" WHERE category_id = ? AND user_id = ?")
-                    : QStringLiteral(" WHERE category_id = ? AND (user_id = 0 OR user_id = ?)");
+        // The user's own lines of a category come in one reply, however many there are.
+        limit = ownOnly ? std::numeric_limits<int>::max() : std::clamp<qint64>(limit, 1, 100);
+        QString where = QStringLiteral(" WHERE category_id = ?");
+        QVariantList values{categoryId};
+        if (ownOnly || type == 2) {
+            where += QStringLiteral(" AND user_id = ?");
+            values << call.userId;
+        } else if (type == 1) {
+            where += QStringLiteral(" AND user_id = 0");
+        } else {
+            where += QStringLiteral(" AND (user_id = 0 OR user_id = ?)");
+            values << call.userId;
+        }
+        values << limit << (page - 1) * limit;
         const QJsonObject category = categoryOf(*db_, categoryId);
         return ok(QJsonObject{
             {QStringLiteral("list"),
              lines(*db_, where + QStringLiteral(" ORDER BY weigh DESC, id LIMIT ? OFFSET ?"),
-                   {categoryId, call.userId, limit, (page - 1) * limit}, true)},
+                   values, true)},
             {QStringLiteral("is_system"), category.value(QStringLiteral("is_system"))},
             {QStringLiteral("system_pop"), 0},
             {QStringLiteral("user_pop"), 0}});
@@ -110,10 +129,7 @@ void StandinApiServer::installInteractionRoutes() {
     addRoute(QStringLiteral("/api/interaction/dataList"), Method::Post, Access::SignedIn,
              [content](StandinCall &call) { return content(call, false); });
     addRoute(QStringLiteral("/api/interaction/getUserList"), Method::Post, Access::SignedIn,
-             [content](StandinCall &call) {
-                 call.params.insert(QStringLiteral("limit"), 100);
-                 return content(call, true);
-             });
+             [content](StandinCall &call) { return content(call, true); });
     addRoute(QStringLiteral("/api/interaction/deleteCustomize"), Method::Get, Access::SignedIn,
              [this](StandinCall &call) {
                  qint64 id = 0;

@@ -1,11 +1,11 @@
-// Document parser, transcription jobs, version record and installer download.
+// Document parser, version record and installer download.
 #include "api_server.h"
+#include "document_parser.h"
 
 #include <QCryptographicHash>
 #include <QHttpServerResponder>
 #include <QJsonArray>
 #include <QTcpSocket>
-#include <QUuid>
 
 using Method = QHttpServerRequest::Method;
 using Access = StandinApiServer::Access;
@@ -18,23 +18,6 @@ const MultipartField *fileField(const StandinCall &call, const QString &name) {
     return nullptr;
 }
 
-// A stand-in "parser": the text of a PDF's literal strings "(…) Tj", or the bytes as UTF-8
-// when the upload is plain text.
-QString extractText(const QByteArray &pdf) {
-    if (!pdf.startsWith("%PDF"))
-        return QString::fromUtf8(pdf);
-    QStringList pieces;
-    int at = 0;
-    while ((at = pdf.indexOf('(', at)) >= 0) {
-        const int end = pdf.indexOf(')', at);
-        if (end < 0)
-            break;
-        if (pdf.mid(end + 1, 4).trimmed().startsWith("Tj"))
-            pieces << QString::fromUtf8(pdf.mid(at + 1, end - at - 1));
-        at = end + 1;
-    }
-    return pieces.join(QLatin1Char('\n'));
-}
 } // namespace
 
 QByteArray StandinApiServer::installer() const {
@@ -58,58 +41,19 @@ void StandinApiServer::installToolRoutes() {
                  const MultipartField *file = fileField(call, QStringLiteral("file"));
                  if (!file)
                      return failure(QStringLiteral("请上传文件"));
-                 const QString text = extractText(file->body);
-                 if (text.trimmed().isEmpty())
+                 const bool keepStyle = std::any_of(
+                     call.fields.begin(), call.fields.end(), [](const MultipartField &field) {
+                         return !field.isFile && field.name == QStringLiteral("keep_style") &&
+                                field.body == "1";
+                     });
+                 const StandinDocumentParser::Outcome parsed =
+                     StandinDocumentParser::parse(file->fileName, file->body, keepStyle);
+                 if (!parsed.error.isEmpty())
+                     return failure(parsed.error);
+                 if (parsed.text.trimmed().isEmpty())
                      return failure(QStringLiteral("未识别到文字"));
-                 return ok(QJsonObject{{QStringLiteral("text"), text}});
+                 return ok(QJsonObject{{QStringLiteral("text"), parsed.text}});
              });
-    addRoute(QStringLiteral("/api/transcribe/upload"), Method::Post, Access::SignedIn,
-             [this](StandinCall &call) {
-                 const MultipartField *file = fileField(call, QStringLiteral("file"));
-                 if (!file || file->body.isEmpty())
-                     return failure(QStringLiteral("请上传音视频文件"));
-                 const QString fileNo = QUuid::createUuid().toString(QUuid::Id128).left(16);
-                 db_->exec(QStringLiteral("INSERT INTO transcriptions (user_id, file_no, title, "
-                                          "filename, file_size, status,"
-                                          " upload_time) VALUES (?, ?, ?, ?, ?, 0, ?)"),
-                           {call.userId, fileNo, file->fileName, file->fileName,
-                            qint64(file->body.size()), StandinDb::now()});
-                 return ok(QJsonObject{{QStringLiteral("file_no"), fileNo}});
-             });
-    // A job finishes on its second status query; a file whose name holds "fail" fails.
-    addRoute(
-        QStringLiteral("/api/transcribe/status"), Method::Get, Access::SignedIn,
-        [this](StandinCall &call) {
-            const QString fileNo = StandinParams::text(call, QStringLiteral("file_no"));
-            const QJsonObject job = db_->selectOne(
-                QStringLiteral("SELECT * FROM transcriptions WHERE file_no = ? AND user_id = ?"),
-                {fileNo, call.userId});
-            if (job.isEmpty())
-                return failure(QStringLiteral("任务不存在"));
-            const qint64 polls = job.value(QStringLiteral("polls")).toInteger() + 1;
-            qint64 status = job.value(QStringLiteral("status")).toInteger();
-            if (polls >= 2 && status == 0)
-                status = job.value(QStringLiteral("filename"))
-                                 .toString()
-                                 .contains(QStringLiteral("fail"))
-                             ? -1
-                             : 2;
-            db_->exec(QStringLiteral(
-                          "UPDATE transcriptions SET polls = ?, status = ?, complete_time = CASE "
-                          "WHEN ? = 0"
-                          " THEN NULL ELSE datetime('now', 'localtime') END WHERE file_no = ?"),
-                      {polls, status, status, fileNo});
-            QJsonObject data =
-                db_->selectOne(QStringLiteral("SELECT id, title, user_id, file_no, times, "
-                                              "filename, file_size, complete_time, upload_time,"
-                                              " status FROM (SELECT *, '00:01:05' AS times FROM "
-                                              "transcriptions) WHERE file_no = ?"),
-                               {fileNo});
-            if (status == 2)
-                data.insert(QStringLiteral("content"),
-                            QStringLiteral("大家好，欢迎来到直播间。今天给大家介绍一款新产品。"));
-            return ok(data);
-        });
     addRoute(QStringLiteral("/api/common/version"), Method::Get, Access::Public,
              [this](StandinCall &) {
                  QByteArray md5 =

@@ -52,6 +52,9 @@ bool StandinApiServer::start(const Options &options, QString *error) {
     installToolRoutes();
     mediaDir_ = options.mediaDir;
     installMediaRoutes();
+    installTranscriptionRoutes();
+    if (!upload_.start(tls, options.uploadPort, error))
+        return false;
     tcp_->setSslConfiguration(tls);
     if (!tcp_->listen(QHostAddress::LocalHost, options.port)) {
         *error = tcp_->errorString();
@@ -93,17 +96,15 @@ QHttpServerResponse StandinApiServer::failure(const QString &message, int code) 
                     {QStringLiteral("data"), QJsonValue::Null}});
 }
 
-namespace {
 // A whole reply as it goes on the wire, for writing it later straight onto the connection
 // (the responder cannot outlive its request).
-QByteArray wireBytes(const QHttpServerResponse &response) {
+QByteArray StandinApiServer::wireBytes(const QHttpServerResponse &response) {
     const QByteArray body = response.data();
     QByteArray bytes = "HTTP/1.1 " + QByteArray::number(int(response.statusCode())) + " Reply\r\n";
     bytes += "Content-Type: " + response.mimeType() + "\r\n";
     bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
     return bytes + body;
 }
-} // namespace
 
 void StandinApiServer::addRoute(const QString &path, QHttpServerRequest::Method method,
                                 Access access, Handler handler) {
@@ -119,15 +120,21 @@ void StandinApiServer::addRoute(const QString &path, QHttpServerRequest::Method 
                         return;
                     }
                     QPointer<QTcpSocket> socket = responder.socket();
-                    const auto send = [socket, bytes = wireBytes(response)] {
+                    sendOrDefer(path, [socket, bytes = wireBytes(response)] {
                         if (socket && socket->state() == QAbstractSocket::ConnectedState)
                             socket->write(bytes);
-                    };
-                    if (held)
-                        held_[path].append(send);
-                    else
-                        scheduler_(delay, this, send);
+                    });
                 });
+}
+
+void StandinApiServer::sendOrDefer(const QString &path, std::function<void()> send) {
+    const int delay = replyDelay(path);
+    if (held_.contains(path))
+        held_[path].append(std::move(send));
+    else if (delay > 0)
+        scheduler_(delay, this, std::move(send));
+    else
+        send();
 }
 
 void StandinApiServer::holdReplies(const QString &path) {
@@ -198,6 +205,29 @@ bool StandinApiServer::tokenValid(const QByteArray &token) const {
                {QString::fromUtf8(token)}) == 1;
 }
 
+std::optional<StandinFault> StandinApiServer::takeFault(const QString &path) {
+    QMutexLocker lock(&mutex_);
+    const auto queued = faults_.find(path);
+    if (queued == faults_.end())
+        return std::nullopt;
+    const StandinFault fault = queued->takeFirst();
+    if (queued->isEmpty())
+        faults_.erase(queued);
+    return fault;
+}
+
+// The user a token signs in, 0 for none; `replaced` tells a token of a sign-in elsewhere.
+qint64 StandinApiServer::userOfToken(const QByteArray &token, bool *replaced) const {
+    *replaced = false;
+    if (token.isEmpty())
+        return 0;
+    const QJsonObject row =
+        db_->selectOne(QStringLiteral("SELECT user_id, replaced FROM tokens WHERE token = ?"),
+                       {QString::fromUtf8(token)});
+    *replaced = row.value(QStringLiteral("replaced")).toInt() == 1;
+    return *replaced ? 0 : row.value(QStringLiteral("user_id")).toInteger();
+}
+
 void StandinApiServer::signInElsewhere(qint64 userId) {
     db_->exec(QStringLiteral("UPDATE tokens SET replaced = 1 WHERE user_id = ?"), {userId});
 }
@@ -230,33 +260,21 @@ bool readParams(const QHttpServerRequest &request, StandinCall *call) {
 QHttpServerResponse StandinApiServer::dispatch(const QHttpServerRequest &request, Access access,
                                                const Handler &handler) {
     record(request);
-    {
-        QMutexLocker lock(&mutex_);
-        const auto queued = faults_.find(request.url().path());
-        if (queued != faults_.end()) {
-            const StandinFault fault = queued->takeFirst();
-            if (queued->isEmpty())
-                faults_.erase(queued);
-            QHttpServerResponse response(fault.contentType, fault.body,
-                                         QHttpServerResponse::StatusCode(fault.status));
-            for (const auto &header : fault.headers)
-                response.setHeader(header.first, header.second);
-            return response;
-        }
+    if (const std::optional<StandinFault> fault = takeFault(request.url().path())) {
+        QHttpServerResponse response(fault->contentType, fault->body,
+                                     QHttpServerResponse::StatusCode(fault->status));
+        for (const auto &header : fault->headers)
+            response.setHeader(header.first, header.second);
+        return response;
     }
     StandinCall call;
     call.request = &request;
     if (!readParams(request, &call))
         return failure(QStringLiteral("请求体格式错误"));
-    const QByteArray token = request.value("token");
-    if (!token.isEmpty()) {
-        const QJsonObject row =
-            db_->selectOne(QStringLiteral("SELECT user_id, replaced FROM tokens WHERE token = ?"),
-                           {QString::fromUtf8(token)});
-        if (row.value(QStringLiteral("replaced")).toInt() == 1)
-            return failure(QStringLiteral("账号已在其他电脑登录"), 4001);
-        call.userId = row.value(QStringLiteral("user_id")).toInteger();
-    }
+    bool replaced = false;
+    call.userId = userOfToken(request.value("token"), &replaced);
+    if (replaced)
+        return failure(QStringLiteral("账号已在其他电脑登录"), 4001);
     if (access == Access::SignedIn && call.userId == 0)
         return failure(QStringLiteral("请先登录"));
     return handler(call);

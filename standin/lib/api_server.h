@@ -2,6 +2,7 @@
 
 #include "multipart_form_parser.h"
 #include "standin_db.h"
+#include "upload_server.h"
 
 #include <QHttpServer>
 #include <QHttpServerResponder>
@@ -60,6 +61,15 @@ struct StandinVersionOptions {
     Installer installer = Installer::full;
 };
 
+// How the transcription jobs behave: each ends on its `pollsToFinish`-th status query, with
+// `text` as its transcript, as a failure, or never.
+struct StandinTranscriptionOptions {
+    enum class Outcome { finish, fail, never };
+    Outcome outcome = Outcome::finish;
+    int pollsToFinish = 2;
+    QString text = QStringLiteral("大家好，欢迎来到直播间。今天给大家介绍一款新产品。");
+};
+
 // The shape of "/api/course/pcIndex"'s data: a page object, a bare list of lessons, or a
 // value of neither kind.
 enum class StandinCourseShape { page, list, other };
@@ -85,6 +95,8 @@ public:
         int seedScripts = 0;
         // Files served under "/media/<name>" (the course clips); none when empty.
         QString mediaDir;
+        // Port of the transcription upload (0: a free one).
+        quint16 uploadPort = 0;
     };
 
     // Base64 of the UTF-8 text XOR-ed with the key's bytes, cycling.
@@ -94,6 +106,11 @@ public:
     void setCourseShape(StandinCourseShape shape);
     void setMediaDir(const QString &folder) { mediaDir_ = folder; }
     QString botToken() const { return botToken_; }
+    void setTranscriptionOptions(const StandinTranscriptionOptions &options);
+    // The transcription upload, the server setting voice_add_url: a server of its own that
+    // reads the body as it arrives.
+    StandinUploadServer &uploadServer() { return upload_; }
+    QString transcribeUploadUrl() const;
     // The words the sensitive-word check finds, in the order it reports them.
     void setSensitiveWords(const QStringList &words);
     // True for a token of a current sign-in (not replaced by a sign-in elsewhere); the event
@@ -137,6 +154,13 @@ public:
                   Handler handler);
 
 private:
+    // Sends a reply now, or later when its path is held or delayed.
+    void sendOrDefer(const QString &path, std::function<void()> send);
+    std::optional<StandinFault> takeFault(const QString &path);
+    qint64 userOfToken(const QByteArray &token, bool *replaced) const;
+    static QByteArray wireBytes(const QHttpServerResponse &response);
+    void receiveUpload(const StandinUpload &upload, const StandinUploadServer::Respond &respond);
+    QHttpServerResponse transcriptionStatus(const StandinCall &call);
     QHttpServerResponse dispatch(const QHttpServerRequest &request, Access access,
                                  const Handler &handler);
     int replyDelay(const QString &path) const;
@@ -146,6 +170,7 @@ private:
     void installInteractionRoutes();
     void installToolRoutes();
     void installMediaRoutes();
+    void installTranscriptionRoutes();
     QByteArray installerBody() const;
 
     QHttpServer http_;
@@ -162,6 +187,8 @@ private:
     StandinVersionOptions version_;
     StandinCourseShape courseShape_ = StandinCourseShape::page;
     QString mediaDir_;
+    StandinUploadServer upload_;
+    StandinTranscriptionOptions transcription_;
     QJsonObject asrConfig_;
     QString botToken_;
     QStringList sensitiveWords_ = {QStringLiteral("最好"), QStringLiteral("第一"),

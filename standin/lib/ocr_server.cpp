@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -51,6 +52,15 @@ QJsonObject coord(int x, int y) {
 QJsonObject line(const QString &text, int top) {
     const QJsonArray outline{coord(10, top), coord(300, top), coord(300, top + 30),
                              coord(10, top + 30)};
+    // The line's pieces: two where the text can be cut in half, so joining them matters.
+    QJsonArray units;
+    const qsizetype half = text.size() > 1 ? text.size() / 2 : text.size();
+    for (const QString &piece : {text.left(half), text.mid(half)})
+        if (!piece.isEmpty())
+            units.append(QJsonObject{{QStringLiteral("center_point"), coord(150, top + 15)},
+                                     {QStringLiteral("coord"), outline},
+                                     {QStringLiteral("conf"), 0.98},
+                                     {QStringLiteral("content"), piece}});
     return {{QStringLiteral("exception"), 0},
             {QStringLiteral("coord"), outline},
             {QStringLiteral("words"), QJsonArray{QJsonObject{{QStringLiteral("coord"), outline},
@@ -58,11 +68,27 @@ QJsonObject line(const QString &text, int top) {
                                                              {QStringLiteral("content"), text}}}},
             {QStringLiteral("angle"), 0.0},
             {QStringLiteral("conf"), 0.98},
-            {QStringLiteral("word_units"),
-             QJsonArray{QJsonObject{{QStringLiteral("center_point"), coord(150, top + 15)},
-                                    {QStringLiteral("coord"), outline},
-                                    {QStringLiteral("conf"), 0.98},
-                                    {QStringLiteral("content"), text}}}}};
+            {QStringLiteral("word_units"), units}};
+}
+
+QJsonObject page(const QStringList &texts) {
+    QJsonArray lines;
+    for (int i = 0; i < texts.size(); ++i)
+        lines.append(line(texts[i], 10 + 40 * i));
+    return {{QStringLiteral("exception"), 0},
+            {QStringLiteral("width"), 320},
+            {QStringLiteral("angle"), 0.0},
+            {QStringLiteral("lines"), lines},
+            {QStringLiteral("height"), 100}};
+}
+
+// The lines "printed" in a picture: a PNG made by the tests carries them as its text "lines"
+// (the stand-in reads no pixels); any other picture shows the default two lines.
+QStringList printedLines(const QByteArray &image) {
+    const QString lines = QImage::fromData(image).text(QStringLiteral("lines"));
+    if (lines.isEmpty())
+        return {QStringLiteral("欢迎来到直播间"), QStringLiteral("今天福利多多")};
+    return lines.split(u'\n');
 }
 } // namespace
 
@@ -84,15 +110,29 @@ QHttpServerResponse StandinOcrServer::upload(const QHttpServerRequest &request) 
     });
     if (image == fields.end() || image->body.isEmpty())
         return reply(0, QStringLiteral("请上传图片"));
-    const QJsonObject page{
-        {QStringLiteral("exception"), 0},
-        {QStringLiteral("width"), 320},
-        {QStringLiteral("angle"), 0.0},
-        {QStringLiteral("lines"), QJsonArray{line(QStringLiteral("欢迎来到直播间"), 10),
-                                             line(QStringLiteral("今天福利多多"), 50)}},
-        {QStringLiteral("height"), 100}};
-    return reply(1, QStringLiteral("ok"),
-                 QJsonObject{{QStringLiteral("pages"), QJsonArray{page}},
-                             {QStringLiteral("category"), QStringLiteral("ch_en_public_cloud")},
-                             {QStringLiteral("version"), QStringLiteral("standin-1")}});
+    // A marker in the picture's file name picks a canned reply; the default has two pages.
+    const auto marked = [&](const char *marker) {
+        return image->fileName.contains(QLatin1String(marker));
+    };
+    if (marked("[fail]"))
+        return reply(0, QStringLiteral("识别服务繁忙，请稍后再试"));
+    QJsonObject first = page(printedLines(image->body));
+    QJsonArray lines = first.value(QStringLiteral("lines")).toArray();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QJsonObject row = lines[i].toObject();
+        if (marked("[no-conf]"))
+            row.remove(QStringLiteral("conf"));
+        if (marked("[no-word-units]"))
+            row.remove(QStringLiteral("word_units"));
+        lines[i] = row;
+    }
+    first.insert(QStringLiteral("lines"), lines);
+    QJsonObject data{{QStringLiteral("category"), QStringLiteral("ch_en_public_cloud")},
+                     {QStringLiteral("version"), QStringLiteral("standin-1")}};
+    if (marked("[empty-pages]"))
+        data.insert(QStringLiteral("pages"), QJsonArray());
+    else if (!marked("[no-pages]"))
+        data.insert(QStringLiteral("pages"),
+                    QJsonArray{first, page({QStringLiteral("第二页不取")})});
+    return reply(1, QStringLiteral("ok"), data);
 }

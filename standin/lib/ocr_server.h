@@ -6,6 +6,8 @@
 
 // The outside image-recognition service: POST "/appapi/ocr/upload" with a multipart "image" and
 // the headers appId, timeStamp and sign. Its own port, its own envelope (code 1 = success).
+// Canned replies are picked by a marker in the picture's file name: "[fail]" (a failure code),
+// "[empty-pages]", "[no-pages]", "[no-conf]" and "[no-word-units]"; without one, two pages.
 class StandinOcrServer : public QObject {
     Q_OBJECT
 public:

@@ -264,10 +264,9 @@ private Q_SLOTS:
 
     void importUploads() {
         standin_->signInDemo();
-        const QString pdf =
-            writeFile(files_, "讲稿.pdf", "%PDF-1.4\nBT (大家好) Tj ET\nBT (欢迎) Tj ET\n");
-        AWAIT(text, Api::apiPdfExtractText(pdf));
-        QCOMPARE(text.value(), QStringLiteral("大家好\n欢迎"));
+        const QString document = writeFile(files_, "讲稿.txt", "大家好\n<欢迎>\n");
+        AWAIT(text, Api::apiPdfExtractText(document));
+        QCOMPARE(text.value(), QStringLiteral("<p>大家好</p><p>&lt;欢迎&gt;</p>"));
 
         AWAIT(setting, Api::apiGetSetting());
         const QString audio = writeFile(files_, "a.mp3", QByteArray(64 * 1024, 'x'));
@@ -312,11 +311,12 @@ private Q_SLOTS:
                                         QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'p'));
         AWAIT(ocr, Api::apiOcr(image));
         QCOMPARE(ocr->version, QStringLiteral("standin-1"));
-        QCOMPARE(ocr->pages->size(), 1);
+        QCOMPARE(ocr->pages->size(), 2);
         const Pages &page = ocr->pages->first();
         QCOMPARE(page.width, 320);
         QCOMPARE(page.lines->size(), 2);
-        QCOMPARE(page.lines->at(1).wordUnits->first().content, QStringLiteral("今天福利多多"));
+        QCOMPARE(page.lines->at(1).wordUnits->size(), 2);
+        QCOMPARE(page.lines->at(1).wordUnits->first().content, QStringLiteral("今天福"));
         QCOMPARE(page.lines->at(1).conf, 0.98);
         qputenv("NORVA_OCR_APP_ID", "wrong-id");
         StandinFixture::applySettings();

@@ -404,8 +404,8 @@ private Q_SLOTS:
         form.addField("name", "file");
         form.addFile("file", file.fileName(), fileName);
         QList<QPair<qint64, qint64>> progress;
-        const Result<HttpResponse> reply = waitFor(
-            dio().post("/api/transcribe/upload", form, [&progress](qint64 sent, qint64 total) {
+        const Result<HttpResponse> reply = waitFor(dio().post(
+            standin_->api().transcribeUploadUrl(), form, [&progress](qint64 sent, qint64 total) {
                 progress.append({sent, total});
             }));
         QVERIFY2(reply.ok(), qPrintable(reply.error()));
@@ -425,7 +425,8 @@ private Q_SLOTS:
         MultipartForm form;
         form.addField("name", "file");
         form.addField("file", QString(2 << 20, u'a'));
-        waitFor(dio().post("/api/transcribe/upload", form)); // refused or not: it arrived
+        waitFor(
+            dio().post(standin_->api().transcribeUploadUrl(), form)); // refused or not: it arrived
         const auto upload = standin_->requestsTo("/api/transcribe/upload");
         QCOMPARE(upload.size(), 1);
         QCOMPARE(upload[0].body.size(), StandinRequestRecord::kKeptBodyBytes);

@@ -58,6 +58,8 @@ StandinProcess::StandinProcess(const QStringList &arguments) {
     port_ = quint16(apiMatch.captured(1).toUInt());
     const QRegularExpression relay(QStringLiteral("service=relay port=(\\d+)"));
     relayPort_ = quint16(relay.match(text).captured(1).toUInt());
+    const QRegularExpression ocr(QStringLiteral("service=ocr port=\\d+ url=(\\S+)"));
+    ocrUrl_ = ocr.match(text).captured(1);
     phone_ = demoMatch.captured(1);
     captcha_ = demoMatch.captured(2);
     sms_ = demoMatch.captured(3);

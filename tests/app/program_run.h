@@ -17,6 +17,8 @@ public:
     quint16 port() const { return port_; }
     // The remote-control relay's port (wss://127.0.0.1:<port>/socket).
     quint16 relayPort() const { return relayPort_; }
+    // The image recognition's upload address (for the program's NORVA_OCR_UPLOAD_URL).
+    QString ocrUrl() const { return ocrUrl_; }
     QString phone() const { return phone_; }
     QString captcha() const { return captcha_; }
     QString smsCode() const { return sms_; }
@@ -33,6 +35,7 @@ private:
     QTemporaryDir dir_;
     quint16 port_ = 0;
     quint16 relayPort_ = 0;
+    QString ocrUrl_;
     QString phone_, captcha_, sms_;
 };
 

@@ -1,5 +1,6 @@
 // The script edit dialog against the stand-in, driven as a user would: loading, saving once,
 // keeping the folder, the transcription poll, and a script never lost to a late or failed load.
+#include "core/api/api.h"
 #include "core/utils/clock.h"
 #include "core/utils/manual_clock.h"
 #include "core/utils/progress_value.h"
@@ -13,12 +14,14 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
 
 namespace {
@@ -241,6 +244,83 @@ private Q_SLOTS:
         QCOMPARE(page->vm()->plainWord(), QStringLiteral("转写 <b>文本</b>"));
         QTRY_VERIFY(ToastLayer::instance().overlays().isEmpty());
         delete page;
+    }
+
+    // How a job ends as the dialog sees it: its text on the configured query, a failure, a
+    // job that never ends (given up after the limit), and a status sent as text, which is an
+    // unreadable reply and not the end of the job.
+    void transcriptionEnds_data() {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("pollsToFinish");
+        QTest::addColumn<bool>("statusAsTextFirst");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<bool>("failed");
+        using Outcome = StandinTranscriptionOptions::Outcome;
+        QTest::newRow("text-on-third-query") << int(Outcome::finish) << 3 << false << 3 << false;
+        QTest::newRow("job-fails") << int(Outcome::fail) << 2 << false << 2 << true;
+        QTest::newRow("status-as-text") << int(Outcome::finish) << 1 << true << 2 << false;
+        QTest::newRow("never-ends")
+            << int(Outcome::never) << 1 << false << EditWordVm::pollLimit << true;
+    }
+    void transcriptionEnds() {
+        QFETCH(int, outcome);
+        QFETCH(int, pollsToFinish);
+        QFETCH(bool, statusAsTextFirst);
+        QFETCH(int, requests);
+        QFETCH(bool, failed);
+        StandinTranscriptionOptions options;
+        options.outcome = StandinTranscriptionOptions::Outcome(outcome);
+        options.pollsToFinish = pollsToFinish;
+        options.text = QStringLiteral("第三次查询的转写");
+        fixture_->api().setTranscriptionOptions(options);
+        QTemporaryFile clip(QDir::tempPath() + QStringLiteral("/clip_XXXXXX.mp3"));
+        QVERIFY(clip.open());
+        clip.write(QByteArray(1000, 'a'));
+        clip.flush();
+        const Result<QString> job = waitFor(Api::apiLiveTranslate(
+            fixture_->api().transcribeUploadUrl(), clip.fileName(), QStringLiteral("a.mp3"), {}));
+        QVERIFY2(job.ok(), qPrintable(job.error()));
+        if (statusAsTextFirst)
+            fixture_->api().injectFault(
+                kStatus, LibraryFixture::envelope(QJsonObject{{"status", "2"}, {"content", "x"}}));
+
+        ManualClockScope clock;
+        ModelSetting settings;
+        settings.config = Config{};
+        settings.config->voiceFindUrl = fixture_->api().origin() + kStatus;
+        EditWordArgs args;
+        args.isTransfer = true;
+        args.fileNo = job.value();
+        auto page = std::make_unique<PageEditWord>(args, settings, window_.get());
+        QSignalSpy ended(page->vm(), &EditWordVm::pollEnded);
+        QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
+        for (int tick = 1; tick <= requests; ++tick) {
+            QVERIFY(!page->saveButton()->isEnabled());
+            clock.clock().advance(EditWordVm::pollIntervalMs);
+            QVERIFY(fixture_->waitForRequests(kStatus, tick));
+        }
+        if (outcome == int(StandinTranscriptionOptions::Outcome::never)) {
+            drainEvents();
+            QVERIFY(ended.isEmpty());
+            clock.clock().advance(EditWordVm::pollIntervalMs);
+        }
+        QTRY_COMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().first().toBool(), failed);
+        clock.clock().advance(EditWordVm::pollIntervalMs * 3);
+        drainEvents();
+        QCOMPARE(fixture_->requestCount(kStatus), requests);
+        QTRY_VERIFY(ToastLayer::instance().overlays().isEmpty());
+        if (failed) {
+            QCOMPARE(toasts.size(), 1);
+            QCOMPARE(toasts.first().first().toString(), QStringLiteral("转写任务失败"));
+            QVERIFY(page->vm()->plainWord().isEmpty());
+        } else {
+            QCOMPARE(page->vm()->plainWord(), options.text);
+            QCOMPARE(page->titleField()->text(), QStringLiteral("识别结果"));
+            QVERIFY(page->saveButton()->isEnabled());
+        }
+        if (statusAsTextFirst)
+            QVERIFY(fixture_->standin().log().contains(QStringLiteral("ModelTransferResult")));
     }
 
     void closingStopsThePoll() {

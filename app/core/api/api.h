@@ -51,7 +51,10 @@ public:
     static Future<QString> apiGetCozeToken();
     static Future<HttpResponse> apiCaptcha();
     static Future<HttpResponse> apiSms(const QVariantMap &parameters);
-    static Future<QString> apiPdfExtractText(const QString &filePath);
+    // The document parser; the file is streamed from disk. cancelToken: stops the upload.
+    static Future<QString> apiPdfExtractText(const QString &filePath,
+                                             SendProgress onSendProgress = {},
+                                             std::optional<HttpCancelToken> cancelToken = {});
     static Future<ModelUserInfo> apiGetUserInfo();
     static Future<ModelUserInfo> apiLogin(const QJsonObject &parameters);
     static Future<Unit> apiUpdateUserInfo(const QJsonObject &parameters);
@@ -93,13 +96,16 @@ public:
     static Future<ModelLiveWord> apiLiveSpeechList(qint64 page, const QString &cate,
                                                    const std::optional<QString> &keyword);
     static Future<QStringList> apiSensitiveCheck(const QString &text);
-    // address: the server setting voice_add_url; must be HTTPS.
-    static Future<QString> apiLiveTranslate(const QString &address, const QString &filePath,
-                                            const QString &fileName, SendProgress onSendProgress);
+    // address: the server setting voice_add_url; must be HTTPS. The file is streamed from disk.
+    static Future<QString>
+    apiLiveTranslate(const QString &address, const QString &filePath, const QString &fileName,
+                     SendProgress onSendProgress,
+                     std::optional<HttpCancelToken> cancelToken = std::nullopt);
     // address: the server setting voice_find_url; must be HTTPS.
     static Future<ModelTransferResult> apiLiveTranslateDetail(const QString &address,
                                                               const QString &fileNo);
-    static Future<ModelXfOcr> apiOcr(const QString &filePath);
+    static Future<ModelXfOcr> apiOcr(const QString &filePath, SendProgress onSendProgress = {},
+                                     std::optional<HttpCancelToken> cancelToken = {});
 
     // Interaction board
     static Future<ModelYuleFolder> apiNewCategoryList();

@@ -75,25 +75,28 @@ Future<QStringList> Api::apiSensitiveCheck(const QString &text) {
         });
 }
 
-Future<QString> Api::apiPdfExtractText(const QString &filePath) {
+Future<QString> Api::apiPdfExtractText(const QString &filePath, SendProgress onSendProgress,
+                                       std::optional<HttpCancelToken> cancelToken) {
     MultipartForm form;
     form.addField(QStringLiteral("name"), QStringLiteral("file"));
     form.addFile(QStringLiteral("file"), filePath, QFileInfo(filePath).fileName());
     form.addField(QStringLiteral("keep_style"), QStringLiteral("1"));
     return map<QString>(
-        dio().post(QStringLiteral("/api/ajax/pdfParser"), form),
+        dio().post(QStringLiteral("/api/ajax/pdfParser"), form, std::move(onSendProgress),
+                   std::move(cancelToken)),
         [](const HttpResponse &response) { return dataText(response, QStringLiteral("text")); });
 }
 
 Future<QString> Api::apiLiveTranslate(const QString &address, const QString &filePath,
-                                      const QString &fileName, SendProgress onSendProgress) {
+                                      const QString &fileName, SendProgress onSendProgress,
+                                      std::optional<HttpCancelToken> cancelToken) {
     if (const auto refused = refuseInsecure(address, "voice_add_url"))
         return Future<QString>::ready(fail(*refused));
     MultipartForm form;
     form.addField(QStringLiteral("name"), QStringLiteral("file"));
     form.addFile(QStringLiteral("file"), filePath, fileName);
     return map<QString>(
-        dio().post(address, form, std::move(onSendProgress)),
+        dio().post(address, form, std::move(onSendProgress), std::move(cancelToken)),
         [](const HttpResponse &response) { return dataText(response, QStringLiteral("file_no")); });
 }
 
@@ -109,7 +112,8 @@ QByteArray Api::ocrSign(const QByteArray &appId, const QByteArray &timeStamp) {
     return QCryptographicHash::hash(appId + timeStamp, QCryptographicHash::Md5).toHex().toBase64();
 }
 
-Future<ModelXfOcr> Api::apiOcr(const QString &filePath) {
+Future<ModelXfOcr> Api::apiOcr(const QString &filePath, SendProgress onSendProgress,
+                               std::optional<HttpCancelToken> cancelToken) {
     const BuildSettings &settings = BuildSettings::instance();
     const QByteArray appId = settings.ocrAppId.toUtf8();
     const QByteArray timeStamp = QByteArray::number(Clock::instance().now().toSecsSinceEpoch());
@@ -117,20 +121,21 @@ Future<ModelXfOcr> Api::apiOcr(const QString &filePath) {
     options.headers = {
         {"appId", appId}, {"timeStamp", timeStamp}, {"sign", ocrSign(appId, timeStamp)}};
     options.extra.insert(QStringLiteral("skipInterceptor"), true);
+    options.cancelToken = std::move(cancelToken);
     MultipartForm form;
     form.addFile(QStringLiteral("image"), filePath);
-    return map<ModelXfOcr>(
-        DioManagerThird::getInstance().post(settings.ocrUploadUrl, options, form),
-        [](const HttpResponse &response) -> Result<ModelXfOcr> {
-            const Result<QJsonObject> body = bodyObject(response);
-            if (!body.ok())
-                return fail(body.error());
-            if (body->value(QStringLiteral("code")) != QJsonValue(1))
-                return fail(QStringLiteral("服务：") +
-                            body->value(QStringLiteral("msg")).toString());
-            const Result<QJsonObject> data = dataObject(response);
-            if (!data.ok())
-                return fail(data.error());
-            return ModelXfOcr::fromJson(data.value());
-        });
+    return map<ModelXfOcr>(DioManagerThird::getInstance().post(settings.ocrUploadUrl, options, form,
+                                                               std::move(onSendProgress)),
+                           [](const HttpResponse &response) -> Result<ModelXfOcr> {
+                               const Result<QJsonObject> body = bodyObject(response);
+                               if (!body.ok())
+                                   return fail(body.error());
+                               if (body->value(QStringLiteral("code")) != QJsonValue(1))
+                                   return fail(QStringLiteral("服务：") +
+                                               body->value(QStringLiteral("msg")).toString());
+                               const Result<QJsonObject> data = dataObject(response);
+                               if (!data.ok())
+                                   return fail(data.error());
+                               return ModelXfOcr::fromJson(data.value());
+                           });
 }

@@ -61,12 +61,14 @@ Future<HttpResponse> DioManager::get(const QString &path, const GetOptions &opti
 }
 
 Future<HttpResponse> DioManager::post(const QString &path, const PostBody &params,
-                                      SendProgress onSendProgress) {
+                                      SendProgress onSendProgress,
+                                      std::optional<HttpCancelToken> cancelToken) {
     HttpRequestSpec spec;
     spec.verb = "POST";
     spec.url = resolve(path, {});
     setBody(spec, params);
     spec.onSendProgress = std::move(onSendProgress);
+    spec.options.cancelToken = std::move(cancelToken);
     return send(std::move(spec));
 }
 
@@ -101,12 +103,14 @@ void DioManagerThird::resetForTests() {
 }
 
 Future<HttpResponse> DioManagerThird::post(const QString &url, const RequestOptions &options,
-                                           const DioManager::PostBody &data) {
+                                           const DioManager::PostBody &data,
+                                           SendProgress onSendProgress) {
     HttpRequestSpec spec;
     spec.verb = "POST";
     spec.url = QUrl(url);
     spec.headers = options.headers;
     spec.options = options;
+    spec.onSendProgress = std::move(onSendProgress);
     setBody(spec, data);
     Future<HttpResponse> result;
     transport_.send(std::move(spec)).then(this, [result](const Result<HttpExchange> &outcome) {

@@ -24,8 +24,10 @@ public:
 
     // path: relative to the base address, or an absolute HTTPS address.
     Future<HttpResponse> get(const QString &path, const GetOptions &options = {});
+    // cancelToken: stops the request (an upload the screen no longer waits for).
     Future<HttpResponse> post(const QString &path, const PostBody &params = QJsonObject(),
-                              SendProgress onSendProgress = {});
+                              SendProgress onSendProgress = {},
+                              std::optional<HttpCancelToken> cancelToken = std::nullopt);
 
     QUrl baseUrl() const;
     // Rebuilds the network manager and rereads the API host (tests that switch trust or host).
@@ -47,7 +49,7 @@ public:
     static DioManagerThird &getInstance();
 
     Future<HttpResponse> post(const QString &url, const RequestOptions &options,
-                              const DioManager::PostBody &data);
+                              const DioManager::PostBody &data, SendProgress onSendProgress = {});
     void resetForTests();
 
 private:

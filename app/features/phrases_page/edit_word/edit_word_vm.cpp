@@ -172,6 +172,13 @@ void EditWordVm::_checkTranslateResult(const QString &fileNo) {
 }
 
 void EditWordVm::tick() {
+    if (++polls_ > pollLimit) {
+        logError(QStringLiteral("转写任务超时 ") + *args_.fileNo, "EditWordVm::tick");
+        stopPoll();
+        Q_EMIT changed();
+        Q_EMIT pollEnded(true);
+        return;
+    }
     QRandomGenerator *random = QRandomGenerator::global();
     const int step = int(random->bounded(2));
     const int progress = progress_->value();

@@ -36,6 +36,8 @@ class EditWordVm : public QObject {
 public:
     static constexpr int titleUnits = 20;
     static constexpr int pollIntervalMs = 5000;
+    // A transcription still running after this many status queries (an hour) is given up.
+    static constexpr int pollLimit = 720;
     static constexpr int folderLimit = 100;
 
     // serverSettings: the application's server settings, read once.
@@ -75,7 +77,8 @@ public:
 Q_SIGNALS:
     void changed();
     void pollStarted();
-    // The job ended: its text arrived (failed false) or it failed; not sent for stopPoll.
+    // The job ended: its text arrived (failed false), it failed or it was given up; not sent
+    // for stopPoll.
     void pollEnded(bool failed);
 
 private:
@@ -102,5 +105,6 @@ private:
     bool polling_ = false;
     bool saving_ = false;
     QPointer<ClockTimer> poll_;
+    int polls_ = 0;
     QString voiceFindUrl_;
 };

@@ -1,0 +1,104 @@
+#include "features/video_script_page/video_script_vm.h"
+
+#include "core/api/api.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/progress_value.h"
+#include "core/utils/toast_layer.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+void logFailure(const QString &error) {
+    LogUtils::e(QStringLiteral("音视频提交失败 ") + error +
+                QStringLiteral(" VideoScriptVm::extract"));
+}
+} // namespace
+
+VideoScriptVm::VideoScriptVm(QObject *parent)
+    : QObject(parent)
+    , progress_(new ProgressValue(0, this)) {}
+
+VideoScriptVm::~VideoScriptVm() {
+    if (upload_)
+        upload_->cancel();
+    box_.close();
+}
+
+QStringList VideoScriptVm::mediaExtensions() {
+    return {QStringLiteral("mp3"), QStringLiteral("wav"),  QStringLiteral("m4a"),
+            QStringLiteral("aac"), QStringLiteral("flac"), QStringLiteral("mp4"),
+            QStringLiteral("mov"), QStringLiteral("mkv")};
+}
+
+std::optional<int> VideoScriptVm::percentOf(qint64 sent, qint64 total) {
+    if (total <= 0)
+        return std::nullopt;
+    return int(std::clamp<qint64>(sent, 0, total) * 100 / total);
+}
+
+void VideoScriptVm::handleDropped(const QString &path) {
+    _applyFile(path);
+}
+
+void VideoScriptVm::_applyFile(const QString &path) {
+    if (loading_)
+        return;
+    path_ = path;
+    Q_EMIT changed();
+}
+
+void VideoScriptVm::_setLoading(bool flag) {
+    loading_ = flag;
+    Q_EMIT changed();
+}
+
+void VideoScriptVm::onSendProgress(qint64 sent, qint64 total) {
+    if (const std::optional<int> percent = percentOf(sent, total))
+        progress_->setValue(*percent);
+}
+
+Future<QString> VideoScriptVm::extract(const QString &uploadAddress) {
+    if (!path_ || loading_)
+        return Future<QString>::ready(QString());
+    if (uploadAddress.isEmpty()) {
+        logFailure(QStringLiteral("服务器设置中没有上传地址 voice_add_url"));
+        ToastLayer::instance().showText(QStringLiteral("未获取到上传地址，请稍后重试"));
+        return Future<QString>::ready(QString());
+    }
+    _setLoading(true);
+    const QString fileName = QFileInfo(*path_).fileName();
+    box_ = Loading::show(QStringLiteral("上传中"), progress_);
+    upload_ = HttpCancelToken();
+    QPointer<VideoScriptVm> self(this);
+    Future<QString> done;
+    Api::apiLiveTranslate(
+        uploadAddress, *path_, fileName,
+        [self](qint64 sent, qint64 total) {
+            if (self)
+                self->onSendProgress(sent, total);
+        },
+        upload_)
+        .then(this, [this, done](const Result<QString> &uploaded) { finish(uploaded, done); });
+    return done;
+}
+
+// Closes only this upload's progress toast, so the service's error toast stays on screen.
+void VideoScriptVm::finish(const Result<QString> &uploaded, const Future<QString> &done) {
+    upload_.reset();
+    box_.close();
+    _setLoading(false);
+    // A job without a number could never be awaited: that is a failure too.
+    const QString error = !uploaded.ok()               ? uploaded.error()
+                          : uploaded.value().isEmpty() ? QStringLiteral("服务未返回任务编号")
+                                                       : QString();
+    if (!error.isEmpty()) {
+        logFailure(error);
+        ToastLayer::instance().showText(error);
+        done.complete(QString());
+        return;
+    }
+    fileNumber_ = uploaded.value();
+    Q_EMIT changed();
+    done.complete(uploaded.value());
+}

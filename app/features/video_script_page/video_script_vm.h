@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/api/http_types.h"
+#include "core/async/future.h"
+#include "core/utils/loading.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+class ProgressValue;
+
+// The audio and video tool's state: the chosen file, the upload to the transcription service
+// with its progress, and the job number the service answered.
+class VideoScriptVm : public QObject {
+    Q_OBJECT
+public:
+    explicit VideoScriptVm(QObject *parent = nullptr);
+    // A running upload is stopped and its progress toast closed.
+    ~VideoScriptVm() override;
+
+    const std::optional<QString> &path() const { return path_; }
+    bool loading() const { return loading_; }
+    const std::optional<QString> &fileNumber() const { return fileNumber_; }
+    ProgressValue *progress() const { return progress_; }
+
+    // Ignored while an upload runs: the card keeps showing the file being sent.
+    void handleDropped(const QString &path);
+    // Uploads the chosen file; yields its job number, or "" when nothing was uploaded (no
+    // file, no address, a failure the user was told of).
+    Future<QString> extract(const QString &uploadAddress);
+
+    // The extensions the file dialog offers, without the dot.
+    static QStringList mediaExtensions();
+    // Bytes sent × 100 / bytes in total, the fraction dropped and kept within 0..100; none
+    // when the total is not known (-1) or zero.
+    static std::optional<int> percentOf(qint64 sent, qint64 total);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void _applyFile(const QString &path);
+    void _setLoading(bool flag);
+    void onSendProgress(qint64 sent, qint64 total);
+    void finish(const Result<QString> &uploaded, const Future<QString> &done);
+
+    std::optional<QString> path_;
+    bool loading_ = false;
+    std::optional<QString> fileNumber_;
+    ProgressValue *progress_;
+    LoadingHandle box_;
+    std::optional<HttpCancelToken> upload_;
+};

@@ -1,0 +1,166 @@
+// The document tool in the real program against the stand-in: a PDF made by the office suite
+// chosen through the platform's file dialog, extracted, opened in the edit dialog with its
+// text and saved, and the script list shown after the dialog closed; then a picture named .pdf,
+// whose error from the service the user sees while the tool stays as it was.
+#include "office_documents.h"
+#include "program_run.h"
+#include "test_support.h"
+
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+using namespace ScreenPixels;
+
+constexpr QRgb kAccent = 0x249393;
+
+// The middle of the accent-coloured pixels in an area: the outlined start button below the
+// card's box (its ring and its text); null when there are none.
+QPoint accentCentre(const QImage &shot, const QRect &area) {
+    QRect found;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (near(shot.pixelColor(x, y), kAccent, 30))
+                found = found.united(QRect(x, y, 1, 1));
+    return found.width() > 40 ? found.center() : QPoint();
+}
+
+// The script list: its start pills, filled accent patches taller than the card's thin ring.
+bool scriptListShown(const QImage &shot) {
+    return !firstFilled(shot, QRect(shot.width() * 3 / 4, 200, shot.width() / 4 - 1, 400), kAccent,
+                        16, QPoint())
+                .isNull();
+}
+
+struct DocTool {
+    StandinProcess standin;
+    QString token;
+    QTemporaryDir home;
+    std::unique_ptr<ProgramRun> program;
+    QString window;
+    QRect frame;
+    qsizetype scriptsBefore = 0;
+
+    bool start() {
+        if (!standin.started())
+            return false;
+        token = standin.signIn(QStringLiteral("doc-test"));
+        program = std::make_unique<ProgramRun>(
+            home.path(), standin.port(), ProgramRun::Start{token, QStringLiteral("/doc-script")});
+        if (!program->waitForWindows(1))
+            return false;
+        window = program->visibleWindows().first();
+        frame = program->geometry(window);
+        scriptsBefore = scripts().size();
+        return true;
+    }
+    QImage shot() const { return program->grab(frame); }
+    // Right of the sidebar, below the top bar.
+    QRect contentArea() const { return QRect(270, 100, frame.width() - 271, frame.height() - 101); }
+    // The card's box: the middle of the content right of the sidebar.
+    QPoint box() const { return QPoint((frame.width() + 260) / 2, 300); }
+    QRect belowBox() const { return QRect(270, 640, frame.width() - 271, frame.height() - 641); }
+
+    // Taps the card and answers the file dialog with the path, as a user typing it would.
+    bool choose(const QString &path) const {
+        program->click(window, box());
+        if (!program->waitForWindows(2, 10000))
+            return false;
+        program->type(path);
+        program->key(QStringLiteral("Return"));
+        return program->waitForWindows(1, 10000);
+    }
+    QJsonArray scripts() const {
+        return standin
+            .get(QStringLiteral("/api/dialogue/index"),
+                 QUrlQuery{{QStringLiteral("page"), QStringLiteral("1")},
+                           {QStringLiteral("limit"), QStringLiteral("100")}},
+                 token)
+            .value(QStringLiteral("data"))
+            .toObject()
+            .value(QStringLiteral("data"))
+            .toArray();
+    }
+    QString contentOf(const QString &title) const {
+        for (const QJsonValue &row : scripts())
+            if (row.toObject().value(QStringLiteral("title")).toString() == title)
+                return row.toObject().value(QStringLiteral("content")).toString();
+        return QString();
+    }
+};
+} // namespace
+
+class TestDocScriptWindow : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir files_;
+    QString pdf_;
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (OfficeDocuments::soffice().isEmpty())
+            QSKIP("soffice is missing (libreoffice-writer-nogui): run tools/install-deps.sh");
+        const QStringList made = OfficeDocuments(files_.path())
+                                     .fromHtml(QStringLiteral("speech"),
+                                               QStringLiteral("<p>大家好，欢迎来到直播间</p>"
+                                                              "<p>今天的福利是红包</p>"),
+                                               {QStringLiteral("pdf")});
+        QCOMPARE(made.size(), 1);
+        pdf_ = made.first();
+    }
+
+    void pickedPdfOpensInTheEditDialogThenTheList() {
+        DocTool tool;
+        QVERIFY(tool.start());
+        // The empty card: the W in its accent circle, no start button yet.
+        QTRY_VERIFY_WITH_TIMEOUT(count(tool.shot(), tool.contentArea(), kAccent, 16) > 1000, 15000);
+        QVERIFY(accentCentre(tool.shot(), tool.belowBox()).isNull());
+        QVERIFY(tool.choose(pdf_));
+        QPoint start;
+        QTRY_VERIFY_WITH_TIMEOUT(!(start = accentCentre(tool.shot(), tool.belowBox())).isNull(),
+                                 10000);
+        tool.program->click(tool.window, start);
+        QTRY_VERIFY_WITH_TIMEOUT(dimmed(tool.shot()), 20000);
+        // "保存" waits for the dialog's own loads: press it until the dialog has closed.
+        const QRect topRight(tool.frame.width() / 2, 20, tool.frame.width() / 2 - 20, 100);
+        QPoint save;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(save = firstFilled(tool.shot(), topRight, kAccent, 16, QPoint(30, 12))).isNull(),
+            10000);
+        QDeadlineTimer deadline(15000);
+        while (dimmed(tool.shot()) && !deadline.hasExpired()) {
+            tool.program->click(tool.window, save);
+            QTest::qWait(1000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(tool.contentOf(QStringLiteral("speech.pdf"))
+                                     .contains(QStringLiteral("今天的福利是红包")),
+                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(scriptListShown(tool.shot()), 10000);
+    }
+
+    void aPictureNamedPdfShowsTheServicesError() {
+        const QString scan = files_.filePath(QStringLiteral("scan.pdf"));
+        QImage picture(200, 100, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QVERIFY(picture.save(scan, "PNG"));
+        DocTool tool;
+        QVERIFY(tool.start());
+        QTRY_VERIFY_WITH_TIMEOUT(count(tool.shot(), tool.contentArea(), kAccent, 16) > 1000, 15000);
+        QVERIFY(tool.choose(scan));
+        QPoint start;
+        QTRY_VERIFY_WITH_TIMEOUT(!(start = accentCentre(tool.shot(), tool.belowBox())).isNull(),
+                                 10000);
+        tool.program->click(tool.window, start);
+        // The service's error toast, a dark box in the middle; no dialog opens behind it.
+        const QRect middle(tool.contentArea().center() - QPoint(150, 60), QSize(300, 120));
+        QTRY_VERIFY_WITH_TIMEOUT(count(tool.shot(), middle, 0x222222, 30) > 1500, 20000);
+        QVERIFY(!dimmed(tool.shot()));
+        QVERIFY(tool.scripts().size() == tool.scriptsBefore);
+    }
+};
+
+QTEST_MAIN(TestDocScriptWindow)
+#include "tst_doc_script_window.moc"
