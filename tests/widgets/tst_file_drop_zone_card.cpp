@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(const FileDropZoneKind *)
 
 namespace {
@@ -46,6 +48,10 @@ private Q_SLOTS:
         host_.resize(900, 700);
         ToastLayer::instance().setHost(&host_);
         QDir(dir_.path()).mkdir(QStringLiteral("folder.pdf"));
+        // Not regular files: reading them would block or never end.
+        QVERIFY(::mkfifo(QFile::encodeName(dir_.filePath(QStringLiteral("pipe.pdf"))), 0600) == 0);
+        QVERIFY(
+            QFile::link(QStringLiteral("/dev/zero"), dir_.filePath(QStringLiteral("zero.pdf"))));
     }
     void cleanup() { ToastLayer::instance().dismissAll(); }
 
@@ -70,6 +76,9 @@ private Q_SLOTS:
         QTest::newRow("folder-named-like-a-file")
             << doc << QStringList{} << QStringLiteral("folder.pdf") << -1;
         QTest::newRow("missing-file") << doc << QStringList{} << QStringLiteral("gone.pdf") << -1;
+        QTest::newRow("named-pipe") << doc << QStringList{} << QStringLiteral("pipe.pdf") << -1;
+        QTest::newRow("link-to-a-device")
+            << doc << QStringList{} << QStringLiteral("zero.pdf") << -1;
         QTest::newRow("jpeg-upper") << image << QStringList{"photo.JPEG"} << QString() << 0;
         QTest::newRow("gif-refused") << image << QStringList{"photo.gif"} << QString() << -1;
         QTest::newRow("mkv-upper") << media << QStringList{"CLIP.MKV"} << QString() << 0;
