@@ -76,6 +76,7 @@ private Q_SLOTS:
     void controllerForwardsWhileAttached();
     void badScripts_data();
     void badScripts();
+    void framesNearTheTopLayOutOnlyWhatIsSeen();
 };
 
 void TestBoardScriptList::layoutUsesRealHeightsAndSpacers() {
@@ -477,6 +478,29 @@ void TestBoardScriptList::badScripts() {
     render(list);
     QVERIFY(list.scrollOffset() >= 0 && list.scrollOffset() <= maxOffset);
     QCOMPARE(bool(list.segmentBox(0)), n > 0);
+}
+
+// A constant-speed frame or a short step near the top of a long script needs only the visible
+// segments; near the end the extent is exact.
+void TestBoardScriptList::framesNearTheTopLayOutOnlyWhatIsSeen() {
+    ManualClockScope clockScope;
+    BoardScriptList list;
+    setUpList(list, longScript(50000), QSize(600, 400));
+    render(list);
+    const qint64 shown = list.segmentLayOutCount();
+    QVERIFY(shown > 0 && shown < 10);
+    const qreal estimate = list.maxScrollExtentNear(0);
+    list.animateTo(20, 100);
+    runFrames(clockScope.clock(), list);
+    QCOMPARE(list.scrollOffset(), 20.0);
+    QVERIFY(list.segmentLayOutCount() - shown < 5);
+    QVERIFY(estimate > 4 * 400);
+
+    const qreal exact = list.maxScrollExtentNear(estimate - 400);
+    QVERIFY(list.segmentLayOutCount() >= list.segmentCount()); // every segment, for once
+    QCOMPARE(exact, list.maxScrollExtent());
+    list.jumpTo(exact + 100);
+    QCOMPARE(list.scrollOffset(), exact);
 }
 
 QTEST_MAIN(TestBoardScriptList)

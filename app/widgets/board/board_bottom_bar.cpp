@@ -142,7 +142,28 @@ void BoardBottomBarAction::leaveEvent(QEvent *event) {
 }
 
 void BoardBottomBarAction::paintEvent(QPaintEvent *) {
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8x%9")
+                            .arg(text(), color_.name(QColor::HexArgb), labelFont().key())
+                            .arg(active_)
+                            .arg(hovered_)
+                            .arg(isDown())
+                            .arg(ratio)
+                            .arg(width())
+                            .arg(height());
+    if (key != drawnKey_ || drawn_.isNull()) {
+        drawn_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        drawn_.setDevicePixelRatio(ratio);
+        drawn_.fill(Qt::transparent);
+        QPainter image(&drawn_);
+        drawChip(image);
+        drawnKey_ = key;
+    }
     QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), drawn_);
+}
+
+void BoardBottomBarAction::drawChip(QPainter &painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = std::min(kChipRadius, box.height() / 2);

@@ -2,11 +2,14 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+
+class QPainter;
 
 class QHBoxLayout;
 class QVariantAnimation;
@@ -56,10 +59,15 @@ protected:
 
 private:
     QFont labelFont() const;
+    void drawChip(QPainter &painter) const;
 
     QColor color_;
     bool active_ = false;
     bool hovered_ = false;
+    // The chip as last drawn: the board repaints the bar under every frame of its scrolling
+    // text, and setting the label's text each time cost more than the text list itself.
+    QImage drawn_;
+    QString drawnKey_;
 };
 
 // The chips of a bottom bar in one line that scrolls sideways: by the mouse wheel, and by the

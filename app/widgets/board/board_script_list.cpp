@@ -116,6 +116,13 @@ qreal BoardScriptList::maxScrollExtent() {
     return rawMaxScrollExtent();
 }
 
+qreal BoardScriptList::maxScrollExtentNear(qreal offset) {
+    const qreal estimate = rawMaxScrollExtent();
+    if (offset + 2 * std::max<qreal>(height(), 1) < estimate)
+        return estimate;
+    return maxScrollExtent();
+}
+
 void BoardScriptList::layOutAll() {
     syncWidth();
     for (int i = layouts_.nextUnlaidOut(0); i >= 0; i = layouts_.nextUnlaidOut(i))
@@ -200,7 +207,7 @@ void BoardScriptList::jumpTo(qreal offset) {
 
 Future<Unit> BoardScriptList::animateTo(qreal offset, int durationMs) {
     stopAnimation();
-    const qreal target = std::clamp<qreal>(offset, 0, maxScrollExtent());
+    const qreal target = std::clamp<qreal>(offset, 0, maxScrollExtentNear(offset));
     if (durationMs <= 0 || std::abs(target - offset_) < 1e-6) {
         jumpTo(target);
         return Future<Unit>::ready(Unit{});

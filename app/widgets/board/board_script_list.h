@@ -56,6 +56,9 @@ public:
     // BoardScrollClient
     qreal scrollOffset() const override { return offset_; }
     qreal maxScrollExtent() override;
+    // Exact within two screens of the (estimated) end; the estimate further up, where no real
+    // height can bring the end down to the offset.
+    qreal maxScrollExtentNear(qreal offset) override;
     void jumpTo(qreal offset) override;
     Future<Unit> animateTo(qreal offset, int durationMs) override;
     Future<Unit> animateToItem(int item, qreal pointY, int durationMs) override;

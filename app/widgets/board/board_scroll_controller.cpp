@@ -13,6 +13,10 @@ qreal BoardScrollController::maxScrollExtent() const {
     return client_ ? client_->maxScrollExtent() : 0;
 }
 
+qreal BoardScrollController::maxScrollExtentNear(qreal offset) const {
+    return client_ ? client_->maxScrollExtentNear(offset) : 0;
+}
+
 void BoardScrollController::jumpTo(qreal offset) {
     if (client_)
         client_->jumpTo(offset);

@@ -17,6 +17,12 @@ public:
     virtual qreal scrollOffset() const = 0;
     // Exact: lays out whatever is not laid out yet.
     virtual qreal maxScrollExtent() = 0;
+    // The extent as far as an offset needs it: a list may give an estimate while the offset
+    // is far from its end, so that a frame near the top never lays out the whole script.
+    virtual qreal maxScrollExtentNear(qreal offset) {
+        Q_UNUSED(offset)
+        return maxScrollExtent();
+    }
     virtual void jumpTo(qreal offset) = 0;
     // Linear animations; the future completes when the animation ends or is replaced.
     virtual Future<Unit> animateTo(qreal offset, int durationMs) = 0;
@@ -38,6 +44,7 @@ public:
     bool hasClients() const { return client_ != nullptr; }
     qreal offset() const;
     qreal maxScrollExtent() const;
+    qreal maxScrollExtentNear(qreal offset) const;
     void jumpTo(qreal offset);
     Future<Unit> animateTo(qreal offset, int durationMs);
     // Scrolls so that the point pointY pixels below the top of the item lands at the top edge

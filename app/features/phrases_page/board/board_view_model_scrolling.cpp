@@ -58,7 +58,7 @@ void BoardViewModel::onFrameTick(qint64 timestampUs) {
     const std::optional<qint64> previous = _lastTickTime;
     _lastTickTime = timestampUs;
     if (previous) {
-        const qreal maxExtent = scrollController_.maxScrollExtent();
+        const qreal maxExtent = scrollController_.maxScrollExtentNear(scrollController_.offset());
         const qreal offset =
             advanced(scrollController_.offset(), timestampUs - *previous, speedValue_, maxExtent);
         lastOffset_ = offset;
@@ -139,7 +139,8 @@ void BoardViewModel::onYuleFrameTick(qint64 timestampUs) {
     const std::optional<qint64> previous = _yuleLastTickTime;
     _yuleLastTickTime = timestampUs;
     if (previous) {
-        const qreal maxExtent = yuleScrollController_.maxScrollExtent();
+        const qreal maxExtent =
+            yuleScrollController_.maxScrollExtentNear(yuleScrollController_.offset());
         const qreal offset = advanced(yuleScrollController_.offset(), timestampUs - *previous,
                                       speedValue_, maxExtent);
         yuleScrollController_.jumpTo(offset);

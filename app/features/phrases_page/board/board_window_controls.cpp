@@ -235,11 +235,19 @@ void BoardWindowControls::setState(bool alwaysOnTop, bool fullScreen) {
 }
 
 void BoardWindowControls::paintEvent(QPaintEvent *) {
+    const qreal ratio = devicePixelRatioF();
+    if (panel_.size() != size() * ratio || panel_.devicePixelRatio() != ratio) {
+        panel_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        panel_.setDevicePixelRatio(ratio);
+        panel_.fill(Qt::transparent);
+        QPainter image(&panel_);
+        image.setRenderHint(QPainter::Antialiasing);
+        image.setPen(Qt::NoPen);
+        image.setBrush(QColor(0, 0, 0, 150));
+        image.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 150));
-    painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    painter.drawImage(QPointF(0, 0), panel_);
 }
 
 BoardStatusDots::BoardStatusDots(QWidget *parent)

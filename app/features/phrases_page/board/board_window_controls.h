@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QWidget>
 
 class ClockTimer;
@@ -63,6 +64,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The panel as last drawn; it is repainted under every frame of the scrolling text.
+    QImage panel_;
     BoardWindowButton *move_;
     BoardWindowButton *pin_;
     BoardWindowButton *minimize_;
