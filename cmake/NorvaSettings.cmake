@@ -4,6 +4,7 @@
 set(NORVA_API_HOST "api.norva-desk.invalid" CACHE STRING "Host of the service API and event streams")
 set(NORVA_RELAY_HOST "relay.norva-desk.invalid" CACHE STRING "Host of the remote-control relay")
 set(NORVA_BOT_HOST "bot.norva-desk.invalid" CACHE STRING "Host of the chat-bot API")
+set(NORVA_VOICE_SEARCH_BOT_ID "7421000000000000019" CACHE STRING "Chat bot of the voice search when the server names none")
 set(NORVA_OCR_UPLOAD_URL "https://ocr.norva-desk.invalid/appapi/ocr/upload" CACHE STRING "Image-recognition upload address")
 set(NORVA_OCR_APP_ID "" CACHE STRING "Image-recognition app id")
 set(NORVA_DICTATION_HOST "iat.norva-desk.invalid" CACHE STRING "Host of the dictation service")

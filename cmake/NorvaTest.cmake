@@ -22,14 +22,15 @@ function(norva_add_test label name)
                          TIMEOUT ${T_TIMEOUT})
 endfunction()
 
-# norva_add_window_test(<label> <name> SOURCES ...)
+# norva_add_window_test(<label> <name> SOURCES ... [LIBS ...] [ENV ...])
 # The real program (host and data/app.so) against the stand-in process, driven with synthetic
 # X input through tests/app/program_run. Synthetic input goes to whichever window has the
 # focus on the shared X server and the program allows one instance per user: these run alone.
 function(norva_add_window_test label name)
-    cmake_parse_arguments(T "" "" "SOURCES" ${ARGN})
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
     norva_add_test(${label} ${name} SOURCES ${T_SOURCES}
-                   ${CMAKE_SOURCE_DIR}/tests/app/program_run.cpp WINDOW TIMEOUT 240)
+                   ${CMAKE_SOURCE_DIR}/tests/app/program_run.cpp LIBS ${T_LIBS} ENV ${T_ENV}
+                   WINDOW TIMEOUT 240)
     target_include_directories(tst_${label}_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/app)
     add_dependencies(tst_${label}_${name} norva_desk app norva_standin norva_asr_worker)
     set_tests_properties(${label}_${name} PROPERTIES RUN_SERIAL TRUE)

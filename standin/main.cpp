@@ -6,6 +6,7 @@
 #include "ocr_server.h"
 #include "realtime/realtime_services.h"
 #include "realtime/realtime_tls.h"
+#include "realtime/sse_script_catalogue.h"
 #include "standin_seed.h"
 
 #include <QCommandLineParser>
@@ -75,6 +76,11 @@ int main(int argc, char **argv) {
          QStringLiteral("Installer download: full, halfway (stops halfway) or short (100 bytes)."),
          QStringLiteral("mode"), QStringLiteral("full")},
         {QStringLiteral("bad-digest"), QStringLiteral("The version record's md5 does not match.")},
+        {QStringLiteral("sse-script"),
+         QStringLiteral("The next interaction stream of a path plays a named script, as "
+                        "<path>=<name> (endless, error-mid-stream, abort, http-500, empty, markup, "
+                        "huge-line, late-first-byte, hold); may be repeated."),
+         QStringLiteral("path=name")},
         {QStringLiteral("upload-port"),
          QStringLiteral("Port of the transcription upload (0: free)."), QStringLiteral("port"),
          QStringLiteral("0")},
@@ -179,6 +185,17 @@ int main(int argc, char **argv) {
     if (!realtime.start(api.httpServer())) {
         std::fprintf(stderr, "norva_standin: a real-time service did not start (port taken?)\n");
         return 1;
+    }
+    for (const QString &named : parser.values(QStringLiteral("sse-script"))) {
+        const qsizetype equals = named.lastIndexOf(QLatin1Char('='));
+        const auto script =
+            equals > 0 ? SseScriptCatalogue::byName(named.mid(equals + 1)) : std::nullopt;
+        if (!script) {
+            std::fprintf(stderr, "norva_standin: --sse-script wants <path>=<name>, not %s\n",
+                         named.toUtf8().constData());
+            return 1;
+        }
+        realtime.sse().queueScript(named.left(equals), *script);
     }
     for (const QString &line : realtime.addressLines())
         announce(line);

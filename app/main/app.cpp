@@ -6,6 +6,8 @@
 #include "core/utils/toast_layer.h"
 #include "features/course_tutorial_page/course_tutorial_page.h"
 #include "features/doc_script_page/doc_script_page.h"
+#include "features/entertainment_board/entertainment_board_page.h"
+#include "features/entertainment_folder/entertainment_folder_page.h"
 #include "features/home_page/home_page.h"
 #include "features/image_ocr_page/image_ocr_page.h"
 #include "features/login_page/login_page.h"
@@ -79,6 +81,17 @@ App::App(QWidget *parent)
             }
             return new BoardPage({args->id, args->official, args->mode});
         });
+    appRouter().setPageBuilder(QStringLiteral("/entertainment-board"),
+                               [](const RouteState &state) -> QWidget * {
+                                   const std::optional<EntertainmentBoardRouteExtra> extra =
+                                       EntertainmentBoardRouteExtra::fromState(state);
+                                   if (!extra) {
+                                       auto *empty = new QWidget;
+                                       empty->setFixedSize(0, 0);
+                                       return empty;
+                                   }
+                                   return new EntertainmentBoardPage(*extra);
+                               });
     appRouter().setPageBuilder(QStringLiteral("/home"),
                                [](const RouteState &) -> QWidget * { return new HomePage; });
     appRouter().setPageBuilder(
@@ -99,6 +112,11 @@ App::App(QWidget *parent)
     appRouter().setPageBuilder(
         QStringLiteral("/official-speeches/:cate"), [](const RouteState &state) -> QWidget * {
             return new OfficialSpeechPage(state.pathParameters.value(QStringLiteral("cate")));
+        });
+    appRouter().setPageBuilder(
+        QStringLiteral("/entertainment-folder"), [](const RouteState &state) -> QWidget * {
+            return new EntertainmentFolderPage(state.queryValue(QStringLiteral("manage")) ==
+                                               QStringLiteral("1"));
         });
     appRouter().setShellBuilder([](Navigator *inner) -> QWidget * { return new ShellPage(inner); });
     auto *layout = new QVBoxLayout(this);

@@ -187,12 +187,18 @@ void ServiceSocketXunFei::failInit(QWebSocket *socket, const QString &error,
                                    const Future<Unit> &done) {
     const QString safe = redacted(error);
     LogUtils::e(QStringLiteral("初始化讯飞接口websocket连接失败") + safe + QStringLiteral("}"));
-    ToastLayer::instance().showText(QStringLiteral("语音识别服务连接异常") + safe);
+    const QString told = QStringLiteral("语音识别服务连接异常") + safe;
+    ToastLayer::instance().showText(told);
     if (socket) {
         socket->disconnect(this);
         socket->abort();
     }
     done.complete(Unit{});
+    Q_EMIT channelEnded(told);
+}
+
+bool ServiceSocketXunFei::isOpen() const {
+    return channel && channel->state() == QAbstractSocket::ConnectedState && opening_.isFinished();
 }
 
 void ServiceSocketXunFei::sendMessage(const QString &text) {
@@ -234,9 +240,11 @@ void ServiceSocketXunFei::onError() {
     auto *socket = qobject_cast<QWebSocket *>(sender());
     LogUtils::e(QStringLiteral("socket错误信息") +
                 redacted(socket ? socket->errorString() : QString()));
-    ToastLayer::instance().showText(QStringLiteral("连接异常，请检查网络"));
+    const QString told = QStringLiteral("连接异常，请检查网络");
+    ToastLayer::instance().showText(told);
     if (socket) // listening ends at the first error; the channel stays until close()
         socket->disconnect(this);
+    Q_EMIT channelEnded(told);
 }
 
 void ServiceSocketXunFei::onDone() {
@@ -247,7 +255,9 @@ void ServiceSocketXunFei::onDone() {
     const QString code = codeSet ? QString::number(socket->closeCode()) : QString();
     LogUtils::e(QStringLiteral("onDone断开==》") + socket->closeReason() + QStringLiteral("===") +
                 code);
-    if (codeSet)
-        ToastLayer::instance().showText(QStringLiteral("xf识别语音done:") + code);
+    const QString told = codeSet ? QStringLiteral("xf识别语音done:") + code : QString();
+    if (!told.isEmpty())
+        ToastLayer::instance().showText(told);
     socket->disconnect(this);
+    Q_EMIT channelEnded(told);
 }

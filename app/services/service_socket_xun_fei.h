@@ -28,6 +28,8 @@ public:
     Future<Unit> initIAT();
     void sendMessage(const QString &text);
     Future<Unit> close();
+    // True while a connection is open and has sent its first frame.
+    bool isOpen() const;
 
     static QString formatToHttpDate(const QDateTime &time);
     // The address with authorization, date and host, each percent-encoded by hand.
@@ -43,6 +45,9 @@ public:
 Q_SIGNALS:
     // Every frame received, for any number of listeners.
     void resultReceived(const ModelXunFeiIAT &frame);
+    // The connection could not be opened, failed or was closed by the service (not by
+    // close()). toldUser: the toast this client showed about it, empty when it showed none.
+    void channelEnded(const QString &toldUser);
 
 private:
     ServiceSocketXunFei();

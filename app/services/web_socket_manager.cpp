@@ -174,8 +174,12 @@ void WebSocketManager::startHeartbeat() {
 }
 
 void WebSocketManager::send(const QString &text) {
-    if (channel_)
-        channel_->sendTextMessage(text);
+    if (!channel_)
+        return;
+    channel_->sendTextMessage(text);
+    // The encrypted socket would hand the frame to the network only on the next pass of the
+    // event loop, after whatever the sender paints next; a remote command goes out now.
+    channel_->flush();
 }
 
 void WebSocketManager::handleDisconnect() {

@@ -12,6 +12,12 @@ const QString kWordColumns = QStringLiteral(
     " d.update_time, d.delete_time, d.description, f.title AS folder_title, d.last_position, "
     "d.type,"
     " d.is_top FROM dialogues d LEFT JOIN folders f ON f.id = d.folder_id");
+// An interaction line in the shape of a script: its category's title, no folder, no position.
+const QString kLineAsWordColumns = QStringLiteral(
+    "SELECT l.id, c.title, l.content, l.user_id, 0 AS folder_id, l.weigh, l.status, l.create_time,"
+    " l.update_time, NULL AS delete_time, l.search AS description, '' AS folder_title,"
+    " 0 AS last_position, 2 AS type, 0 AS is_top FROM lines l LEFT JOIN categories c ON"
+    " c.id = l.category_id");
 const QString kWordOrder = QStringLiteral(" ORDER BY d.is_top DESC, d.weigh DESC, d.id DESC");
 
 QHttpServerResponse badParameter(const QString &key) {
@@ -58,12 +64,21 @@ bool ownsFolder(StandinDb &db, qint64 userId, qint64 folderId) {
 void StandinApiServer::installDialogueRoutes() {
     addRoute(QStringLiteral("/api/dialogue/find"), Method::Get, Access::SignedIn,
              [this](StandinCall &call) {
-                 qint64 id = 0;
+                 qint64 id = 0, type = 0;
                  if (!StandinParams::integer(call, QStringLiteral("id"), &id, 0, true))
                      return badParameter(QStringLiteral("id"));
-                 const QJsonObject row = db_->selectOne(
-                     kWordColumns + QStringLiteral(" WHERE d.id = ? AND d.user_id = ?"),
-                     {id, call.userId});
+                 if (!StandinParams::integer(call, QStringLiteral("type"), &type, 0))
+                     return badParameter(QStringLiteral("type"));
+                 // Type 2: an interaction line (the service's or the user's own) as a script.
+                 const QJsonObject row =
+                     type == 2
+                         ? db_->selectOne(kLineAsWordColumns +
+                                              QStringLiteral(" WHERE l.id = ? AND (l.user_id "
+                                                             "= 0 OR l.user_id = ?)"),
+                                          {id, call.userId})
+                         : db_->selectOne(kWordColumns +
+                                              QStringLiteral(" WHERE d.id = ? AND d.user_id = ?"),
+                                          {id, call.userId});
                  return row.isEmpty() ? failure(QStringLiteral("话术不存在")) : ok(row);
              });
     addRoute(

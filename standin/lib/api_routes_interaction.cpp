@@ -3,6 +3,8 @@
 
 #include <QJsonArray>
 
+#include <limits>
+
 using Method = QHttpServerRequest::Method;
 using Access = StandinApiServer::Access;
 
@@ -15,12 +17,56 @@ QHttpServerResponse badParameter(const QString &key) {
     return StandinApiServer::failure(QStringLiteral("参数错误: ") + key);
 }
 
-QJsonObject categoryOf(StandinDb &db, qint64 id) {
-    return db.selectOne(
-        QStringLiteral("SELECT '正常' AS status_text, id, title,"
-                       " description AS desc, weigh, 1 AS status, create_time, update_time, icon,"
-                       " detail_icon, is_system, user_id FROM categories WHERE id = ?"),
-        {id});
+// Pictures kept as a path on the stand-in are handed out as addresses on it.
+QJsonObject withIconOrigin(QJsonObject row, const QString &origin) {
+    for (const QString key : {QStringLiteral("icon"), QStringLiteral("detail_icon")}) {
+        const QString icon = row.value(key).toString();
+        if (icon.startsWith(QLatin1Char('/')))
+            row.insert(key, origin + icon);
+    }
+    return row;
+}
+
+QJsonObject categoryOf(StandinDb &db, qint64 id, const QString &origin) {
+    return withIconOrigin(
+        db.selectOne(
+            QStringLiteral("SELECT '正常' AS status_text, id, title,"
+                           " description AS desc, weigh, 1 AS status, create_time, update_time,"
+                           " icon, detail_icon, is_system, user_id FROM categories WHERE id = ?"),
+            {id}),
+        origin);
+}
+
+// The categories a user sees, in that user's order, with that user's visibility.
+QList<QJsonObject> userCategories(StandinDb &db, qint64 userId) {
+    return db.select(
+        QStringLiteral("SELECT c.id AS id, c.title AS title, COALESCE(p.weigh, c.weigh) AS weigh,"
+                       " c.icon AS icon, c.detail_icon AS detail_icon, c.is_system AS is_system,"
+                       " COALESCE(p.is_show, c.is_show) AS is_show FROM categories c"
+                       " LEFT JOIN category_prefs p ON p.category_id = c.id AND p.user_id = ?"
+                       " WHERE c.user_id = 0 OR c.user_id = ? ORDER BY 3 DESC, c.id"),
+        {userId, userId});
+}
+
+// Moves `current` before `next` (to the end for 0) in the user's order and stores the order.
+bool moveCategory(StandinDb &db, qint64 userId, qint64 current, qint64 next) {
+    QList<qint64> order;
+    for (const QJsonObject &row : userCategories(db, userId))
+        order.append(row.value(QStringLiteral("id")).toInteger());
+    order.removeAll(current);
+    const qsizetype at = next == 0 ? order.size() : order.indexOf(next);
+    if (at < 0)
+        return false;
+    order.insert(at, current);
+    return db.transaction([&] {
+        for (qsizetype i = 0; i < order.size(); ++i)
+            if (db.exec(QStringLiteral("INSERT INTO category_prefs (user_id, category_id, weigh)"
+                                       " VALUES (?, ?, ?) ON CONFLICT (user_id, category_id)"
+                                       " DO UPDATE SET weigh = excluded.weigh"),
+                        {userId, order[i], order.size() - i}) < 0)
+                return false;
+        return true;
+    });
 }
 
 bool visibleCategory(StandinDb &db, qint64 userId, qint64 id) {
@@ -31,12 +77,16 @@ bool visibleCategory(StandinDb &db, qint64 userId, qint64 id) {
 }
 
 QJsonArray lines(StandinDb &db, const QString &where, const QVariantList &values,
-                 bool withCategory) {
+                 const QString &categoryOrigin = {}) {
     QJsonArray items;
+    QHash<qint64, QJsonObject> categories;
     for (QJsonObject row : db.select(kLineColumns + where, values)) {
-        if (withCategory)
-            row.insert(QStringLiteral("category"),
-                       categoryOf(db, row.value(QStringLiteral("category_id")).toInteger()));
+        if (!categoryOrigin.isEmpty()) {
+            const qint64 id = row.value(QStringLiteral("category_id")).toInteger();
+            if (!categories.contains(id))
+                categories.insert(id, categoryOf(db, id, categoryOrigin));
+            row.insert(QStringLiteral("category"), categories.value(id));
+        }
         items.append(row);
     }
     return items;
@@ -48,12 +98,8 @@ void StandinApiServer::installInteractionRoutes() {
         QStringLiteral("/api/interaction/cateList"), Method::Get, Access::SignedIn,
         [this](StandinCall &call) {
             QJsonArray shown, hidden;
-            for (const QJsonObject &row : db_->select(
-                     QStringLiteral("SELECT id, title, weigh, icon, detail_icon, is_system, "
-                                    "is_show FROM categories"
-                                    " WHERE user_id = 0 OR user_id = ? ORDER BY weigh DESC, id"),
-                     {call.userId})) {
-                QJsonObject item = row;
+            for (const QJsonObject &row : userCategories(*db_, call.userId)) {
+                QJsonObject item = withIconOrigin(row, origin());
                 item.remove(QStringLiteral("is_show"));
                 (row.value(QStringLiteral("is_show")).toInt() == 1 ? shown : hidden).append(item);
             }
@@ -78,31 +124,44 @@ void StandinApiServer::installInteractionRoutes() {
                                     "weigh DESC LIMIT 10");
                  return ok(QJsonObject{{QStringLiteral("sysList"),
                                         lines(*db_, QStringLiteral(" WHERE user_id = 0") + match,
-                                              {keyword, keyword}, false)},
+                                              {keyword, keyword})},
                                        {QStringLiteral("userList"),
                                         lines(*db_, QStringLiteral(" WHERE user_id = ?") + match,
-                                              {call.userId, keyword, keyword}, false)},
+                                              {call.userId, keyword, keyword})},
                                        {QStringLiteral("system_pop"), 0},
                                        {QStringLiteral("user_pop"), 0}});
              });
+    // type 1: the service's lines of the category, type 2: the user's own; without a type both.
     const auto content = [this](StandinCall &call, bool ownOnly) {
-        qint64 categoryId = 0, page = 1, limit = 10;
+        qint64 categoryId = 0, page = 1, limit = 10, type = 0;
         if (!StandinParams::integer(call, QStringLiteral("categoryId"), &categoryId, 0, true) ||
             !visibleCategory(*db_, call.userId, categoryId))
             return badParameter(QStringLiteral("categoryId"));
         if (!StandinParams::integer(call, QStringLiteral("page"), &page, 1) ||
             !StandinParams::integer(call, QStringLiteral("limit"), &limit, 10))
             return badParameter(QStringLiteral("page"));
+        if (!StandinParams::integer(call, QStringLiteral("type"), &type, 0) || type < 0 || type > 2)
+            return badParameter(QStringLiteral("type"));
         page = qMax<qint64>(1, page);
-        limit = std::clamp<qint64>(limit, 1, 100);
-        const QString where =
-            ownOnly ? QStringLiteral(" WHERE category_id = ? AND user_id = ?")
-                    : QStringLiteral(" WHERE category_id = ? AND (user_id = 0 OR user_id = ?)");
-        const QJsonObject category = categoryOf(*db_, categoryId);
+        // The user's own lines of a category come in one reply, however many there are.
+        limit = ownOnly ? std::numeric_limits<int>::max() : std::clamp<qint64>(limit, 1, 100);
+        QString where = QStringLiteral(" WHERE category_id = ?");
+        QVariantList values{categoryId};
+        if (ownOnly || type == 2) {
+            where += QStringLiteral(" AND user_id = ?");
+            values << call.userId;
+        } else if (type == 1) {
+            where += QStringLiteral(" AND user_id = 0");
+        } else {
+            where += QStringLiteral(" AND (user_id = 0 OR user_id = ?)");
+            values << call.userId;
+        }
+        values << limit << (page - 1) * limit;
+        const QJsonObject category = categoryOf(*db_, categoryId, origin());
         return ok(QJsonObject{
             {QStringLiteral("list"),
              lines(*db_, where + QStringLiteral(" ORDER BY weigh DESC, id LIMIT ? OFFSET ?"),
-                   {categoryId, call.userId, limit, (page - 1) * limit}, true)},
+                   values, origin())},
             {QStringLiteral("is_system"), category.value(QStringLiteral("is_system"))},
             {QStringLiteral("system_pop"), 0},
             {QStringLiteral("user_pop"), 0}});
@@ -110,10 +169,7 @@ void StandinApiServer::installInteractionRoutes() {
     addRoute(QStringLiteral("/api/interaction/dataList"), Method::Post, Access::SignedIn,
              [content](StandinCall &call) { return content(call, false); });
     addRoute(QStringLiteral("/api/interaction/getUserList"), Method::Post, Access::SignedIn,
-             [content](StandinCall &call) {
-                 call.params.insert(QStringLiteral("limit"), 100);
-                 return content(call, true);
-             });
+             [content](StandinCall &call) { return content(call, true); });
     addRoute(QStringLiteral("/api/interaction/deleteCustomize"), Method::Get, Access::SignedIn,
              [this](StandinCall &call) {
                  qint64 id = 0;
@@ -124,17 +180,23 @@ void StandinApiServer::installInteractionRoutes() {
                             ? ok()
                             : failure(QStringLiteral("内容不存在"));
              });
-    addRoute(
-        QStringLiteral("/api/interaction/showHide"), Method::Post, Access::SignedIn,
-        [this](StandinCall &call) {
-            qint64 id = 0, show = 0;
-            if (!StandinParams::integer(call, QStringLiteral("id"), &id, 0, true) ||
-                !StandinParams::integer(call, QStringLiteral("is_show"), &show, 0, true) ||
-                (show != 0 && show != 1) || !visibleCategory(*db_, call.userId, id))
-                return badParameter(QStringLiteral("is_show"));
-            db_->exec(QStringLiteral("UPDATE categories SET is_show = ? WHERE id = ?"), {show, id});
-            return ok();
-        });
+    addRoute(QStringLiteral("/api/interaction/showHide"), Method::Post, Access::SignedIn,
+             [this](StandinCall &call) {
+                 qint64 id = 0, show = 0;
+                 if (!StandinParams::integer(call, QStringLiteral("id"), &id, 0, true) ||
+                     !StandinParams::integer(call, QStringLiteral("is_show"), &show, 0, true) ||
+                     (show != 0 && show != 1) || !visibleCategory(*db_, call.userId, id))
+                     return badParameter(QStringLiteral("is_show"));
+                 db_->exec(
+                     QStringLiteral("INSERT INTO category_prefs (user_id, category_id, is_show)"
+                                    " VALUES (?, ?, ?) ON CONFLICT (user_id, category_id)"
+                                    " DO UPDATE SET is_show = excluded.is_show"),
+                     {call.userId, id, show});
+                 // Shown again, it comes last, as the list on screen shows it.
+                 if (show == 1 && !moveCategory(*db_, call.userId, id, 0))
+                     return failure(QStringLiteral("排序失败"));
+                 return ok();
+             });
     addRoute(
         QStringLiteral("/api/interaction/updateWeigh"), Method::Post, Access::SignedIn,
         [this](StandinCall &call) {
@@ -142,16 +204,11 @@ void StandinApiServer::installInteractionRoutes() {
             if (!StandinParams::integer(call, QStringLiteral("currentId"), &current, 0, true) ||
                 !StandinParams::integer(call, QStringLiteral("nextId"), &next, 0, true) ||
                 !visibleCategory(*db_, call.userId, current) ||
-                !visibleCategory(*db_, call.userId, next))
+                (next != 0 && !visibleCategory(*db_, call.userId, next)) || next == current)
                 return badParameter(QStringLiteral("currentId"));
-            const qint64 weigh =
-                db_->scalar(QStringLiteral("SELECT weigh FROM categories WHERE id = ?"), {next});
-            db_->exec(QStringLiteral(
-                          "UPDATE categories SET weigh = weigh - 1 WHERE weigh <= ? AND id <> ?"),
-                      {weigh, current});
-            db_->exec(QStringLiteral("UPDATE categories SET weigh = ? WHERE id = ?"),
-                      {weigh, current});
-            return ok();
+            return moveCategory(*db_, call.userId, current, next)
+                       ? ok()
+                       : failure(QStringLiteral("排序失败"));
         });
     const auto saveLine = [this](StandinCall &call, bool edit) {
         qint64 categoryId = 0, id = 0;
@@ -220,6 +277,7 @@ void StandinApiServer::installInteractionRoutes() {
                 return failure(QStringLiteral("只能删除自己的分类"));
             db_->exec(QStringLiteral("DELETE FROM lines WHERE category_id = ? AND user_id = ?"),
                       {id, call.userId});
+            db_->exec(QStringLiteral("DELETE FROM category_prefs WHERE category_id = ?"), {id});
             return ok();
         });
 }

@@ -31,6 +31,10 @@ const char *const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS categories (id INTEGER PRIMARY KEY, user_id INTEGER, title TEXT,"
     " description TEXT, weigh INTEGER, icon TEXT, detail_icon TEXT, is_system INTEGER,"
     " is_show INTEGER DEFAULT 1, create_time TEXT, update_time TEXT)",
+    // Each user's own order and visibility of the categories they see (the service's
+    // categories are shared, so these never live on the category itself).
+    "CREATE TABLE IF NOT EXISTS category_prefs (user_id INTEGER, category_id INTEGER,"
+    " is_show INTEGER, weigh INTEGER, PRIMARY KEY (user_id, category_id))",
     "CREATE TABLE IF NOT EXISTS lines (id INTEGER PRIMARY KEY, category_id INTEGER,"
     " user_id INTEGER, content TEXT, search TEXT, weigh INTEGER, status INTEGER DEFAULT 1,"
     " create_time TEXT, update_time TEXT)",

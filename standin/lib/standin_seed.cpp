@@ -84,19 +84,20 @@ void seedInteraction(StandinDb &db) {
         const char *title;
         int system;
         int shown;
+        const char *icon; // a path on the stand-in: the category list gives it its origin
     };
-    const Cat cats[] = {{1, 0, "欢迎新人", 1, 1},
-                        {2, 0, "感谢礼物", 1, 1},
-                        {3, 0, "催单话术", 1, 0},
-                        {4, 1, "我的常用语", 0, 1}};
+    const Cat cats[] = {{1, 0, "欢迎新人", 1, 1, "/images/good.png"},
+                        {2, 0, "感谢礼物", 1, 1, "/images/broken.png"},
+                        {3, 0, "催单话术", 1, 0, "/images/huge.png"},
+                        {4, 1, "我的常用语", 0, 1, ""}};
     for (const Cat &cat : cats) {
         db.exec(
             QStringLiteral("INSERT INTO categories (id, user_id, title, description, weigh, icon,"
                            " detail_icon, is_system, is_show, create_time, update_time)"
                            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {cat.id, cat.userId, QString::fromUtf8(cat.title), QStringLiteral("互动分类"),
-             10 - cat.id, QStringLiteral("https://127.0.0.1/icons/%1.png").arg(cat.id),
-             QStringLiteral("https://127.0.0.1/icons/%1-detail.png").arg(cat.id), cat.system,
+             10 - cat.id, QString::fromUtf8(cat.icon),
+             QStringLiteral("/images/good.png"), cat.system,
              cat.shown, kStamp, kStamp});
         const int count = cat.system ? 12 : 3;
         for (int n = 1; n <= count; ++n)

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -257,6 +258,35 @@ QString ProgramRun::preferences() const {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());
+}
+
+ProgramLog::ProgramLog() {
+    for (const QString &file : files())
+        start_.insert(file, QFileInfo(file).size());
+}
+
+QString ProgramLog::text() const {
+    QString out;
+    for (const QString &path : files()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.seek(start_.value(path, 0));
+        out += QString::fromUtf8(file.readAll());
+    }
+    return out;
+}
+
+bool ProgramLog::waitFor(const QString &line, int timeoutMs) const {
+    return QTest::qWaitFor([&] { return text().contains(line); }, timeoutMs);
+}
+
+QStringList ProgramLog::files() {
+    const QDir logs(QDir(qEnvironmentVariable("NORVA_BUILD_DIR")).filePath(QStringLiteral("logs")));
+    QStringList out;
+    for (const QString &name : logs.entryList({QStringLiteral("*.txt")}, QDir::Files))
+        out << logs.filePath(name);
+    return out;
 }
 
 namespace ScreenPixels {

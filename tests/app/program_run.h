@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QJsonObject>
 #include <QProcess>
@@ -68,6 +69,20 @@ public:
 private:
     QString home_;
     QProcess process_;
+};
+
+// What the program logs from the moment this is made on: its daily files beside the
+// executable.
+class ProgramLog {
+public:
+    ProgramLog();
+    QString text() const;
+    // Polls the files until they hold the text (another process: it cannot signal us).
+    bool waitFor(const QString &line, int timeoutMs = 10000) const;
+
+private:
+    static QStringList files();
+    QHash<QString, qint64> start_;
 };
 
 // Finding what a test needs in a screenshot of the program.

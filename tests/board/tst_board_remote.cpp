@@ -121,22 +121,27 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<qint64>("id");
         QTest::addColumn<qint64>("folderIndex");
+        QTest::addColumn<QString>("content");
+        // A pushed text (type 2) is an interaction line of that id, the others are scripts.
         QTest::newRow("id-only-is-a-pushed-text")
-            << QJsonValue(QJsonObject{{"id", 12}}) << qint64(0) << qint64(-1);
+            << QJsonValue(QJsonObject{{"id", 12}}) << qint64(0) << qint64(-1)
+            << QStringLiteral("欢迎新人：感谢宝宝们的支持 12");
         QTest::newRow("with-folder-keeps-memory")
-            << QJsonValue(QJsonObject{{"id", 12}, {"folderIndex", 3}}) << qint64(12) << qint64(3);
-        QTest::newRow("bare-number") << QJsonValue(9) << qint64(9) << qint64(-1);
+            << QJsonValue(QJsonObject{{"id", 12}, {"folderIndex", 3}}) << qint64(12) << qint64(3)
+            << QStringLiteral("直播开场白 12");
+        QTest::newRow("bare-number")
+            << QJsonValue(9) << qint64(9) << qint64(-1) << QStringLiteral("直播开场白 9");
     }
     void pushNamesTheScriptInEachForm() {
         QFETCH(QJsonValue, value);
         QFETCH(qint64, id);
         QFETCH(qint64, folderIndex);
+        QFETCH(QString, content);
         BoardRig rig(board());
         rig.vm().handleRemoteCommand(command("push", value));
         QTRY_VERIFY(rig.vm().wordItem().has_value());
         QCOMPARE(rig.vm().id(), id);
-        QVERIFY(rig.vm().content().contains(
-            QStringLiteral("直播开场白 %1").arg(value.isObject() ? 12 : 9)));
+        QVERIFY2(rig.vm().content().contains(content), qPrintable(rig.vm().content().left(80)));
         QCOMPARE(SystemAbility::getLocalStorage<qint64>("folderIndex").value_or(-1), folderIndex);
     }
 

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,37 +27,6 @@ int colourfulPixels(const QImage &shot, const QRect &area) {
                 ++count;
     return count;
 }
-
-// What the program logs from now on: its daily files beside the executable.
-class LogWatch {
-public:
-    LogWatch() {
-        for (const QString &file : files())
-            start_.insert(file, QFileInfo(file).size());
-    }
-    QString text() const {
-        QString out;
-        for (const QString &path : files()) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            file.seek(start_.value(path, 0));
-            out += QString::fromUtf8(file.readAll());
-        }
-        return out;
-    }
-
-private:
-    static QStringList files() {
-        const QDir logs(
-            QDir(qEnvironmentVariable("NORVA_BUILD_DIR")).filePath(QStringLiteral("logs")));
-        QStringList out;
-        for (const QString &name : logs.entryList({QStringLiteral("*.txt")}, QDir::Files))
-            out << logs.filePath(name);
-        return out;
-    }
-    QHash<QString, qint64> start_;
-};
 
 QList<QJsonObject> launches(const QString &path) {
     QList<QJsonObject> out;
@@ -165,7 +133,7 @@ void TestMediaWindow::courseListPlaysAndAFailingClipStaysDark() {
     StandinProcess standin({QStringLiteral("--media-dir"), clips.path()});
     QVERIFY(standin.started());
     QTemporaryDir home;
-    const LogWatch log;
+    const ProgramLog log;
     ProgramRun program(home.path(), standin.port(),
                        {.token = standin.signIn(QStringLiteral("pc-media")),
                         .location = QStringLiteral("/course-tutorials")});
@@ -203,7 +171,7 @@ void TestMediaWindow::newerBuildIsOffered() {
     QVERIFY(standin.started());
     QTemporaryDir home;
     const QString record = home.filePath(QStringLiteral("launches.jsonl"));
-    const LogWatch log;
+    const ProgramLog log;
     ProgramRun program(home.path(), standin.port(),
                        {.token = standin.signIn(QStringLiteral("pc-upgrade")),
                         .environment = {{QStringLiteral("NORVA_LAUNCH_RECORD_FILE"), record}}});
@@ -251,7 +219,7 @@ void TestMediaWindow::checkFromTheSettingsDialog() {
     QVERIFY(standin.started());
     QTemporaryDir home;
     const QString record = home.filePath(QStringLiteral("launches.jsonl"));
-    const LogWatch log;
+    const ProgramLog log;
     ProgramRun program(home.path(), standin.port(),
                        {.token = standin.signIn(QStringLiteral("pc-settings")),
                         .environment = {{QStringLiteral("NORVA_LAUNCH_RECORD_FILE"), record}}});

@@ -117,10 +117,11 @@ public:
     static Future<Unit> apiYuleDelete(qint64 id);
     static Future<Unit> apiNewShowOrHiddenFolder(qint64 id, bool isShow);
     static Future<Unit> apiNewSortCategory(qint64 currentId, qint64 nextId);
-    static Future<Unit> apiYuleAdd(qint64 categoryId, const QString &content,
-                                   const QString &search);
-    static Future<Unit> apiYuleEdit(qint64 categoryId, const QString &content, qint64 id,
-                                    const QString &search);
+    // content and search go out as null when absent.
+    static Future<Unit> apiYuleAdd(qint64 categoryId, const std::optional<QString> &content,
+                                   const std::optional<QString> &search);
+    static Future<Unit> apiYuleEdit(qint64 categoryId, const std::optional<QString> &content,
+                                    qint64 id, const std::optional<QString> &search);
     static Future<Unit> apiNewAddCategory(const QString &title);
     static Future<Unit> apiNewDeleteCategory(qint64 id);
     static Future<Unit> apiNewEditCategory(qint64 id, const QString &title);

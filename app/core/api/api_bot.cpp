@@ -94,6 +94,15 @@ public:
         : request_(std::move(request)) {}
 
     Future<Unit> start(const QString &token) {
+        if (request_.cancelToken) {
+            QPointer<BotChat> self(this);
+            cancelId_ = request_.cancelToken->onCancel([self] {
+                if (self)
+                    self->end(Unit{});
+            });
+            if (done_.isFinished())
+                return done_;
+        }
         StreamingReplyOptions options;
         options.connectTimeoutMs = ApiBot::kConnectTimeoutMs;
         options.receiveTimeoutMs = ApiBot::kReceiveTimeoutMs;
@@ -125,6 +134,8 @@ public:
 private:
     void deliver(const QStringList &blocks) {
         for (const QString &block : blocks) {
+            if (done_.isFinished())
+                return; // cancelled by a listener of an earlier block
             const Result<SSEEvent> event = ApiBot::_parseEvent(block);
             if (event.ok() && request_.controller)
                 request_.controller->add(event.value()); // a closed controller refuses it
@@ -134,7 +145,10 @@ private:
     void end(const Result<Unit> &result) {
         if (done_.isFinished())
             return;
-        reply_->abort();
+        if (request_.cancelToken)
+            request_.cancelToken->forget(cancelId_);
+        if (reply_)
+            reply_->abort();
         done_.complete(result);
         deleteLater();
     }
@@ -143,6 +157,7 @@ private:
     ApiBotBlockReader reader_;
     StreamingReply *reply_ = nullptr;
     Future<Unit> done_;
+    int cancelId_ = -1;
 };
 
 } // namespace
@@ -157,6 +172,10 @@ Future<Unit> ApiBot::apiAi(const ApiBotRequest &request) {
     Api::apiGetCozeToken().then(context, [done, request, context](const Result<QString> &token) {
         if (!token.ok()) {
             done.complete(Result<Unit>::failure(token.error()));
+            return;
+        }
+        if (request.cancelToken && request.cancelToken->isCancelled()) {
+            done.complete(Unit{});
             return;
         }
         _chat(token.value(), request).then(context, [done](const Result<Unit> &result) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/api/http_types.h"
 #include "core/api/sse_event.h"
 #include "core/async/future.h"
 
@@ -11,6 +12,8 @@ struct ApiBotRequest {
     QString question;
     QPointer<SSEEventController> controller; // the caller's; never closed here
     QString userId;
+    // Cancelling ends the request quietly: no more events, and the future completes.
+    std::optional<HttpCancelToken> cancelToken;
 };
 
 // The outside chat bot: one user message, the reply streamed back as server-sent events,

@@ -12,6 +12,9 @@ DioManager &dio() {
 Future<Unit> postNone(const QString &path, const QJsonObject &body) {
     return none(dio().post(path, body));
 }
+QJsonValue textOrNull(const std::optional<QString> &text) {
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
 } // namespace
 
 Future<ModelYuleFolder> Api::apiNewCategoryList() {
@@ -68,19 +71,20 @@ Future<Unit> Api::apiNewSortCategory(qint64 currentId, qint64 nextId) {
                     {{QStringLiteral("currentId"), currentId}, {QStringLiteral("nextId"), nextId}});
 }
 
-Future<Unit> Api::apiYuleAdd(qint64 categoryId, const QString &content, const QString &search) {
+Future<Unit> Api::apiYuleAdd(qint64 categoryId, const std::optional<QString> &content,
+                             const std::optional<QString> &search) {
     return postNone(QStringLiteral("/api/interaction/addCustomize"),
                     {{QStringLiteral("category_id"), categoryId},
-                     {QStringLiteral("content"), content},
-                     {QStringLiteral("search"), search}});
+                     {QStringLiteral("content"), textOrNull(content)},
+                     {QStringLiteral("search"), textOrNull(search)}});
 }
 
-Future<Unit> Api::apiYuleEdit(qint64 categoryId, const QString &content, qint64 id,
-                              const QString &search) {
+Future<Unit> Api::apiYuleEdit(qint64 categoryId, const std::optional<QString> &content, qint64 id,
+                              const std::optional<QString> &search) {
     return postNone(QStringLiteral("/api/interaction/editCustomize"),
                     {{QStringLiteral("category_id"), categoryId},
-                     {QStringLiteral("content"), content},
-                     {QStringLiteral("search"), search},
+                     {QStringLiteral("content"), textOrNull(content)},
+                     {QStringLiteral("search"), textOrNull(search)},
                      {QStringLiteral("id"), id}});
 }
 

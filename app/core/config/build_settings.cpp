@@ -19,6 +19,7 @@ const Field kFields[] = {
     {"API_HOST", &BuildSettings::apiHost, NORVA_DEFAULT_API_HOST},
     {"RELAY_HOST", &BuildSettings::relayHost, NORVA_DEFAULT_RELAY_HOST},
     {"BOT_HOST", &BuildSettings::botHost, NORVA_DEFAULT_BOT_HOST},
+    {"VOICE_SEARCH_BOT_ID", &BuildSettings::voiceSearchBotId, NORVA_DEFAULT_VOICE_SEARCH_BOT_ID},
     {"OCR_UPLOAD_URL", &BuildSettings::ocrUploadUrl, NORVA_DEFAULT_OCR_UPLOAD_URL},
     {"OCR_APP_ID", &BuildSettings::ocrAppId, NORVA_DEFAULT_OCR_APP_ID},
     {"DICTATION_HOST", &BuildSettings::dictationHost, NORVA_DEFAULT_DICTATION_HOST},

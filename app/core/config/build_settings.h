@@ -19,6 +19,9 @@ struct BuildSettings {
     QString dictationApiSecret;
     QString decipherKey;
     QString agreementHost; // host[:port] of the user agreement and privacy pages (HTTPS)
+    // The chat bot that answers the interaction board's questions when the server settings
+    // name none ("ai_voice_search_botid").
+    QString voiceSearchBotId;
     QString buildNumber;
     QString versionText;
     // A PEM file of extra certificate authorities to trust beside the system's (the stand-in's

@@ -43,6 +43,14 @@ bool isTextField(const QWidget *widget) {
     return false;
 }
 
+// Where a key goes: the focus widget of the window it arrived in. That is not the application's
+// focus widget while the window is not the active one (or not yet), and a key that a text field
+// leaves alone, such as Down in a line edit, travels on up to the console.
+const QWidget *keyFocus(const QWidget *target) {
+    const QWidget *focus = target->window()->focusWidget();
+    return focus ? focus : QApplication::focusWidget();
+}
+
 bool isConsoleKey(int key) {
     return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
            key == Qt::Key_Down || key == Qt::Key_Space;
@@ -206,7 +214,7 @@ bool PrompterConsolePage::eventFilter(QObject *watched, QEvent *event) {
         auto *key = static_cast<QKeyEvent *>(event);
         QWidget *target = static_cast<QWidget *>(watched);
         if (isConsoleKey(key->key()) && isVisible() && (target == this || isAncestorOf(target)) &&
-            !OverlayDialog::isAnyOpen() && !isTextField(QApplication::focusWidget())) {
+            !OverlayDialog::isAnyOpen() && !isTextField(keyFocus(target))) {
             if (type == QEvent::KeyPress)
                 vm_->onKey(key->key());
             event->accept();

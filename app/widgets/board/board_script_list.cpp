@@ -358,6 +358,12 @@ void BoardScriptList::paintDirectly(QPainter &painter, int index, qreal top, int
     painter.restore();
 }
 
+void BoardScriptList::setScrollBarLook(qreal thickness, const QColor &color) {
+    scrollBarThickness_ = thickness;
+    scrollBarColor_ = color;
+    update();
+}
+
 QRectF BoardScriptList::scrollBarThumb() const {
     const qreal view = height();
     const qreal content = contentHeight();
@@ -367,11 +373,11 @@ QRectF BoardScriptList::scrollBarThumb() const {
     const qreal length =
         maxOffset <= 0 ? view : std::clamp(view * view / content, kMinThumbLength, view);
     const qreal top = maxOffset <= 0 ? 0 : (view - length) * offset_ / maxOffset;
-    return QRectF(width() - kScrollBarThickness, top, kScrollBarThickness, length);
+    return QRectF(width() - scrollBarThickness_, top, scrollBarThickness_, length);
 }
 
 void BoardScriptList::paintScrollBar(QPainter &painter) const {
-    painter.fillRect(scrollBarThumb(), QColor::fromRgba(kScrollBarColor));
+    painter.fillRect(scrollBarThumb(), scrollBarColor_);
 }
 
 qreal BoardScriptList::wheelStepPx() const {

@@ -37,6 +37,8 @@ public:
     // Mirrors the whole list left to right, scroll bar included.
     void setMirrored(bool mirrored);
     void setScrollController(BoardScrollController *controller);
+    // The scroll bar's thumb: its thickness and colour (the board's teal 3 px by default).
+    void setScrollBarLook(qreal thickness, const QColor &color);
 
     int segmentCount() const { return layouts_.count(); }
     const BoardListTextStyle &textStyle() const { return layouts_.style(); }
@@ -115,6 +117,8 @@ private:
     BoardSegmentLayouts layouts_;
     BoardSegmentImages images_;
     QColor textColor_ = Qt::white;
+    qreal scrollBarThickness_ = kScrollBarThickness;
+    QColor scrollBarColor_ = QColor::fromRgba(kScrollBarColor);
     int readIndex_ = 0;
     qreal topSpacer_ = 0;
     qreal bottomSpacer_ = 0;

@@ -54,7 +54,8 @@ DictationServer::DictationServer(DictationAccount account, const QSslConfigurati
           QStringLiteral("/v2/iat"),
           [this](const WebSocketGate::Handshake &h) { return checkHandshake(h); }, tls)
     , now_([] { return QDateTime::currentDateTimeUtc(); })
-    , script_({resultFrame(QStringLiteral("你好"), 1), resultFrame(QStringLiteral("世界"), 2)}) {
+    , script_(
+          {resultFrame(QStringLiteral("你好"), 1, 1), resultFrame(QStringLiteral("世界"), 2, 2)}) {
     connect(&gate_, &WebSocketGate::refused, this, [this](int status) { Q_EMIT refused(status); });
     connect(&gate_, &WebSocketGate::accepted, this, [this](QWebSocket *socket, const QUrl &url) {
         socket->setParent(this);
@@ -140,16 +141,27 @@ void DictationServer::dropAll() {
         socket->abort();
 }
 
-QByteArray DictationServer::resultFrame(const QString &word, int status) {
-    const QJsonObject cw{{"sc", 0}, {"w", word}};
-    const QJsonObject ws{{"bg", 0}, {"cw", QJsonArray{cw}}};
-    const QJsonObject result{{"sn", 1}, {"ls", status == 2}, {"bg", 0},
-                             {"ed", 0}, {"pgs", "apd"},      {"ws", QJsonArray{ws}}};
-    const QJsonObject frame{{"code", 0},
-                            {"message", "success"},
-                            {"sid", "iat-standin"},
-                            {"data", QJsonObject{{"result", result}, {"status", status}}}};
-    return QJsonDocument(frame).toJson(QJsonDocument::Compact);
+QByteArray DictationServer::resultFrame(const QString &word, int status, int sn) {
+    return dynamicFrame({sn, QStringLiteral("apd"), {}, {word}, status});
+}
+
+QByteArray DictationServer::dynamicFrame(const Frame &frame) {
+    QJsonArray ws;
+    for (const QString &word : frame.words)
+        ws.append(QJsonObject{{"bg", 0}, {"cw", QJsonArray{QJsonObject{{"sc", 0}, {"w", word}}}}});
+    QJsonObject result{{"sn", frame.sn}, {"ls", frame.status == 2}, {"bg", 0},
+                       {"ed", 0},        {"pgs", frame.pgs},        {"ws", ws}};
+    if (!frame.rg.isEmpty()) {
+        QJsonArray rg;
+        for (qint64 serial : frame.rg)
+            rg.append(serial);
+        result.insert(QStringLiteral("rg"), rg);
+    }
+    const QJsonObject answer{{"code", 0},
+                             {"message", "success"},
+                             {"sid", "iat-standin"},
+                             {"data", QJsonObject{{"result", result}, {"status", frame.status}}}};
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
 
 QByteArray DictationServer::errorFrame(int code, const QString &message) {

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QQueue>
+#include <QStringList>
 
 #include <functional>
 
@@ -38,14 +39,24 @@ public:
     quint16 port() const { return gate_.port(); }
     // The server's idea of the current time (tests move it).
     void setNow(std::function<QDateTime()> now) { now_ = std::move(now); }
-    // Replaces the answers to the next audio frames of every connection.
+    // Replaces the answers to the next audio frames of every connection (any text, JSON or not).
     void setScript(const QList<QByteArray> &frames) { script_ = QQueue<QByteArray>(frames); }
     // Closes every connection from the service's side with this code.
     void closeAll(int code);
     // Drops every connection without a closing handshake, as a broken network does.
     void dropAll();
 
-    static QByteArray resultFrame(const QString &word, int status);
+    static QByteArray resultFrame(const QString &word, int status, int sn = 1);
+    // A frame of the dynamic correction: words under serial number sn; pgs "apd" appends,
+    // "rpl" first replaces the frames of serial numbers rg[0]..rg[1].
+    struct Frame {
+        int sn = 1;
+        QString pgs = QStringLiteral("apd");
+        QList<qint64> rg;
+        QStringList words;
+        int status = 1;
+    };
+    static QByteArray dynamicFrame(const Frame &frame);
     static QByteArray errorFrame(int code, const QString &message);
 
 Q_SIGNALS:

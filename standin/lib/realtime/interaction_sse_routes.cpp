@@ -29,6 +29,10 @@ void InteractionSseRoutes::queueScript(const SseScript &script) {
     scripts_.enqueue(script);
 }
 
+void InteractionSseRoutes::queueScript(const QString &path, const SseScript &script) {
+    pathScripts_[path].enqueue(script);
+}
+
 void InteractionSseRoutes::install(QHttpServer &server) {
     for (const QString &path : {kChatPath, kChatByTypePath}) {
         server.route(
@@ -53,6 +57,8 @@ void InteractionSseRoutes::serve(const QString &path, const QHttpServerRequest &
     if (tokenCheck_ && !tokenCheck_(seen.headers.value("token"))) {
         script.pieces = {SseScript::event("error", QStringLiteral("请先登录")),
                          SseScript::event("done", {})};
+    } else if (!pathScripts_.value(path).isEmpty()) {
+        script = pathScripts_[path].dequeue();
     } else if (!scripts_.isEmpty()) {
         script = scripts_.dequeue();
     } else {

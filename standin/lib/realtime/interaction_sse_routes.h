@@ -33,6 +33,8 @@ public:
     void setTokenCheck(std::function<bool(const QByteArray &token)> check);
     // The next request (on either path) plays this script instead of a generated stream.
     void queueScript(const SseScript &script);
+    // The next request to this path plays the script (before any script queued for both).
+    void queueScript(const QString &path, const SseScript &script);
 
     const QList<SeenRequest> &requests() const { return requests_; }
 
@@ -47,5 +49,6 @@ private:
 
     std::function<bool(const QByteArray &)> tokenCheck_;
     QQueue<SseScript> scripts_;
+    QHash<QString, QQueue<SseScript>> pathScripts_;
     QList<SeenRequest> requests_;
 };

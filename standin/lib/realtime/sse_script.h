@@ -15,6 +15,10 @@ struct SseScript {
 
     QList<QByteArray> pieces;
     int intervalMs = 0;
+    // The wait before the status line: a service that is slow to answer at all.
+    int firstByteDelayMs = 0;
+    // Plays the pieces again and again until the peer goes (an endless stream); no ending.
+    bool repeat = false;
     Ending ending = Ending::Finish;
     int status = 200;
 

@@ -20,6 +20,12 @@ SseStreamWriter::SseStreamWriter(QTcpSocket *socket, SseScript script,
     , contentType_(contentType) {}
 
 void SseStreamWriter::start() {
+    QTimer::singleShot(script_.firstByteDelayMs, this, &SseStreamWriter::writeHead);
+}
+
+void SseStreamWriter::writeHead() {
+    if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState)
+        return;
     const QByteArray reason = script_.status == 200 ? "OK" : "Error";
     QByteArray head = "HTTP/1.1 " + QByteArray::number(script_.status) + ' ' + reason + "\r\n";
     head += "Content-Type: " + contentType_ + "\r\n";
@@ -31,6 +37,8 @@ void SseStreamWriter::start() {
 void SseStreamWriter::writeNext() {
     if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState)
         return;
+    if (script_.repeat && !script_.pieces.isEmpty() && next_ >= script_.pieces.size())
+        next_ = 0;
     if (next_ >= script_.pieces.size()) {
         end();
         return;

@@ -20,6 +20,7 @@ Q_SIGNALS:
     void pieceWritten(const QByteArray &piece);
 
 private:
+    void writeHead();
     void writeNext();
     void writeChunk(const QByteArray &bytes);
     void end();

@@ -48,6 +48,10 @@ BoardViewModel &BoardPageVm::engine() const {
 
 void BoardPageVm::start() {
     engine_->initBoardViewModel();
+    prepare();
+}
+
+void BoardPageVm::prepare() {
     if (const std::optional<qreal> stored = opacityFromStored())
         bgOpacity_ = *stored;
     readConfig();

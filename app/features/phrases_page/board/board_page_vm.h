@@ -47,8 +47,11 @@ public:
     const BoardPageArgs &args() const { return args_; }
     RemoteProvider *remote() const { return providers_.remote; }
 
-    // The start: the engine starts and the stored opacity is read.
+    // The start: the engine starts, then prepare().
     void start();
+    // The stored opacity and the prompter settings are read; a board that starts its engine
+    // itself (the interaction board) calls only this.
+    void prepare();
     // After the board's first frame: the window becomes the board frame, then stays on top.
     Future<Unit> afterFirstFrame();
 

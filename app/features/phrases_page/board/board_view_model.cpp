@@ -33,6 +33,8 @@ BoardViewModel::~BoardViewModel() {
     // A board left without its exit button still lets go of the microphone and the worker.
     if (!closed_ && (_asr || _micStream || pendingOpen_))
         closeAI();
+    if (!closed_)
+        stopVoiceSearchCapture();
 }
 
 void BoardViewModel::_initAISplitText(const QString &text) {
@@ -108,6 +110,7 @@ Future<Unit> BoardViewModel::closeModelView() {
         _savePosition();
     if (isAI_ || _asr || _micStream || pendingOpen_)
         closing_ = closeAI();
+    stopVoiceSearchCapture();
     closed_ = true;
     ++_playGeneration;
     _ticking = false;

@@ -117,6 +117,13 @@ public:
     Future<bool> openAI() { return initRecordSound(); }
     Future<bool> initRecordSound();
     Future<Unit> closeAI();
+    // Voice search: while isVoiceSearching is set the microphone's audio goes to the dictation
+    // service. Uses the microphone of running speech following when there is one, else opens
+    // the microphone alone, without the recogniser; yields whether audio flows.
+    Future<bool> startVoiceSearchCapture();
+    // Lets go of a microphone that startVoiceSearchCapture opened; speech following keeps its own.
+    Future<Unit> stopVoiceSearchCapture();
+    bool hasVoiceSearchCapture() const { return voiceStream_ != nullptr; }
     void onSpeechResult(const QString &text);
     Future<Unit> scrollIfNeeded(int index, std::optional<int> timeMs = std::nullopt);
     double _effectiveDashedTop(const std::optional<QRectF> &boardBox) const;
@@ -248,6 +255,9 @@ private:
     QPointer<RecordStream> _micStream;
     QList<QMetaObject::Connection> _micSubscription;
     QPointer<SherpaAsrIsolate> _asr;
+    QPointer<RecordStream> voiceStream_; // opened by the voice search alone
+    QMetaObject::Connection voiceSubscription_;
+    int voiceSession_ = 0;
     QList<QMetaObject::Connection> _asrSubscription;
     bool _aiClosed = false;
     SpeechFailure speechFailure_ = SpeechFailure::none;

@@ -83,11 +83,11 @@ Future<Unit> BoardViewModel::forwardOrBack(int delta, std::optional<int> step,
     if (isAI_) {
         const int characters = 2 * step.value_or(kDefaultCharacterStep);
         setCurrentIndex(delta > 0 ? currentIndex_ + characters : currentIndex_ - characters);
-        emit changed();
-        Future<Unit> scrolled = scrollIfNeeded(currentIndex_, timeMs);
+        // The phone hears of the step before this side redraws for it.
         if (_isYuleRemote)
             sendRemote(QStringLiteral("current_match_index"), currentIndex_);
-        return scrolled;
+        emit changed();
+        return scrollIfNeeded(currentIndex_, timeMs);
     }
     Future<Unit> stepped = animatePixelStep(delta);
     if (_isYuleRemote && delta != 0)

@@ -1,0 +1,68 @@
+#include "features/entertainment_folder/yule_category_name_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Future<std::optional<QString>> YuleCategoryNameDialog::ask(QWidget *context, const Texts &texts) {
+    auto *dialog = new YuleCategoryNameDialog(context, texts);
+    Future<std::optional<QString>> answer;
+    QPointer<QLineEdit> field = dialog->field();
+    connect(dialog, &OverlayDialog::finished, dialog, [answer, field](int result) {
+        if (result == OverlayDialog::Accepted && field)
+            answer.complete(std::optional<QString>(field->text()));
+        else
+            answer.complete(std::optional<QString>());
+    });
+    dialog->open();
+    dialog->field()->setFocus(Qt::PopupFocusReason);
+    return answer;
+}
+
+YuleCategoryNameDialog::YuleCategoryNameDialog(QWidget *context, const Texts &texts)
+    : OverlayDialog(context)
+    , field_(new QLineEdit(texts.text)) {
+    setObjectName(QStringLiteral("yuleCategoryNameDialog"));
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("card"));
+    card->setStyleSheet(QStringLiteral("#card { background: white; border-radius: 16px; }"));
+    auto *heading = new QLabel(texts.title);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600; color: #1F1F1F;"));
+    field_->setObjectName(QStringLiteral("categoryName"));
+    field_->setPlaceholderText(texts.hint);
+    field_->setFixedSize(400, 40);
+    field_->setStyleSheet(
+        QStringLiteral("QLineEdit { border: 1px solid #E5E7EB; border-radius: 8px;"
+                       " padding: 0 10px; font-size: 14px; }"
+                       "QLineEdit:focus { border-color: #249393; }"));
+    connect(field_, &QLineEdit::returnPressed, this, &OverlayDialog::accept);
+    auto *cancel = new QPushButton(QStringLiteral("取消"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setMinimumSize(96, 36);
+    cancel->setStyleSheet(QStringLiteral("QPushButton { background: #F2F3F5; color: #555555;"
+                                         " border: none; border-radius: 18px; }"));
+    connect(cancel, &QPushButton::clicked, this, &OverlayDialog::reject);
+    auto *confirm = new QPushButton(texts.confirm);
+    confirm->setObjectName(QStringLiteral("confirm"));
+    confirm->setCursor(Qt::PointingHandCursor);
+    confirm->setMinimumSize(96, 36);
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: #249393; color: white;"
+                                          " border: none; border-radius: 18px; }"));
+    connect(confirm, &QPushButton::clicked, this, &OverlayDialog::accept);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(24, 22, 24, 20);
+    layout->setSpacing(16);
+    layout->addWidget(heading);
+    layout->addWidget(field_);
+    layout->addLayout(buttons);
+    setCard(card);
+    field_->selectAll();
+}

@@ -1,0 +1,49 @@
+// What a pop segment says about the lines it still has: enabled, badge and tooltip.
+#include "features/entertainment_board/yule_rand_segment.h"
+
+#include <QTest>
+
+class TestYuleRandSegment : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void badgeAndToolTip_data();
+    void badgeAndToolTip();
+};
+
+void TestYuleRandSegment::badgeAndToolTip_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("alwaysNinePlus");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("badge"); // empty: none
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("generated") << "弹系统" << 0 << true << true << "9+"
+                               << "弹系统：再生成一条";
+    QTest::newRow("empty") << "弹我的" << 0 << false << false << ""
+                           << "弹我的：暂无内容";
+    QTest::newRow("one") << "弹我的" << 1 << false << true << "1"
+                         << "弹我的（剩余 1 条）";
+    QTest::newRow("99") << "弹我的" << 99 << false << true << "99"
+                        << "弹我的（剩余 99 条）";
+    QTest::newRow("100") << "弹系统" << 100 << false << true << "99+"
+                         << "弹系统（剩余 100 条）";
+    QTest::newRow("119") << "弹我的" << 119 << false << true << "99+"
+                         << "弹我的（剩余 119 条）";
+}
+
+void TestYuleRandSegment::badgeAndToolTip() {
+    QFETCH(QString, label);
+    QFETCH(int, count);
+    QFETCH(bool, alwaysNinePlus);
+    QFETCH(bool, enabled);
+    QFETCH(QString, badge);
+    QFETCH(QString, toolTip);
+    YuleRandSegment segment{YuleRandSegment::Kind::user, label, count, alwaysNinePlus, {}};
+    QCOMPARE(segment.enabled(), enabled);
+    QCOMPARE(segment.badge().value_or(QString()), badge);
+    QCOMPARE(segment.badge().has_value(), !badge.isEmpty());
+    QCOMPARE(segment.toolTip(), toolTip);
+}
+
+QTEST_MAIN(TestYuleRandSegment)
+#include "tst_yule_rand_segment.moc"
