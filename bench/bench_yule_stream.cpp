@@ -98,7 +98,9 @@ int main(int argc, char **argv) {
     label.setTextFormat(Qt::PlainText);
     label.setWordWrap(true);
     label.resize(600, 300);
+    label.setText(QStringLiteral("……"));
     label.show();
+    label.repaint(); // the board is on screen before its first line arrives
     TextController shown;
     YuleSseMixin flows;
 

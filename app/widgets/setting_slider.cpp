@@ -2,6 +2,7 @@
 
 #include "main/app_theme.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -58,8 +59,21 @@ double SettingSlider::positionOf(double value) const {
     return radius + t * span;
 }
 
+void SettingSlider::setValueLabel(std::function<QString(double)> label) {
+    valueLabel_ = std::move(label);
+    updateGeometry();
+    update();
+}
+
+QString SettingSlider::shownValueLabel() const {
+    if (!valueLabel_ || !(dragging_ || keyStepping_))
+        return {};
+    return valueLabel_(value_);
+}
+
 QSize SettingSlider::sizeHint() const {
-    return {200, kHeight};
+    // The bubble needs room above the track.
+    return {200, kHeight + (valueLabel_ ? 2 * valueLabelHeight : 0)};
 }
 
 void SettingSlider::paintEvent(QPaintEvent *) {
@@ -86,6 +100,23 @@ void SettingSlider::paintEvent(QPaintEvent *) {
     }
     painter.setBrush(kSeed);
     painter.drawEllipse(QPointF(thumb, middle), radius, radius);
+    paintValueLabel(painter, thumb, middle);
+}
+
+void SettingSlider::paintValueLabel(QPainter &painter, double thumb, double middle) const {
+    const QString label = shownValueLabel();
+    if (label.isEmpty())
+        return;
+    const QFontMetricsF metrics(font());
+    const double width = std::max<double>(metrics.horizontalAdvance(label) + 16, valueLabelHeight);
+    const double left = std::clamp(thumb - width / 2, 0.0, std::max(0.0, this->width() - width));
+    const QRectF bubble(left, middle - thumbDiameter / 2.0 - 4 - valueLabelHeight, width,
+                        valueLabelHeight);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kSeed);
+    painter.drawRoundedRect(bubble, valueLabelHeight / 2.0, valueLabelHeight / 2.0);
+    painter.setPen(Qt::white);
+    painter.drawText(bubble, Qt::AlignCenter, label);
 }
 
 void SettingSlider::moveTo(double value) {

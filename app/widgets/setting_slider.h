@@ -2,11 +2,16 @@
 
 #include <QWidget>
 
+#include <functional>
+
+class QPainter;
+
 // A slider over real values with a fixed number of divisions, drawn in the theme's colours.
 // A value set from outside is shown as it is (limited to the range), even off the grid; the
 // user's moves snap to the grid. A drag reports every move and its end; a click on the track
 // is a drag that ends at once; a key step moves by one division and ends when the key is
-// released, so holding an arrow key ends once.
+// released, so holding an arrow key ends once. With a value label, the label of the value shows
+// in a bubble above the thumb while the user moves it.
 class SettingSlider : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +27,10 @@ public:
     void setValue(double value);
     double value() const { return value_; }
     bool isDragging() const { return dragging_; }
+    // The bubble's text for a value; none (the default) shows no bubble.
+    void setValueLabel(std::function<QString(double)> label);
+    // The bubble shown now, empty when none.
+    QString shownValueLabel() const;
 
     // The value at a point of the widget, snapped to the grid.
     double valueAt(double x) const;
@@ -32,6 +41,7 @@ public:
 
     static constexpr int thumbDiameter = 20;
     static constexpr int trackHeight = 4;
+    static constexpr int valueLabelHeight = 26;
 
 Q_SIGNALS:
     void moved(double value);
@@ -50,6 +60,7 @@ private:
     double snapped(double value) const;
     void moveTo(double value);
     void finish();
+    void paintValueLabel(QPainter &painter, double thumb, double middle) const;
 
     double minimum_;
     double maximum_;
@@ -57,4 +68,5 @@ private:
     double value_;
     bool dragging_ = false;
     bool keyStepping_ = false;
+    std::function<QString(double)> valueLabel_;
 };

@@ -3,6 +3,7 @@
 // mode, the guide line on a short board, official speeches and the ways off the board.
 #include "../api/standin_fixture.h"
 #include "core/constants/app_colors.h"
+#include "core/utils/manual_clock.h"
 #include "core/utils/system_ability.h"
 #include "core/utils/toast_layer.h"
 #include "core/window/window_manager.h"
@@ -30,7 +31,6 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QSlider>
 #include <QTest>
 
 namespace {
@@ -99,6 +99,7 @@ private Q_SLOTS:
     void officialBoardNeverSavesAPosition();
     void leavingWithoutTheExitButtonStopsTheBoard();
     void pinShowsTheWindowsState();
+    void statusDotsCrossFade();
 
 private:
     std::unique_ptr<StandinFixture> standin_;
@@ -263,15 +264,24 @@ void TestBoardPage::opacityDialogStoresLikeADragEnd() {
     QCOMPARE(board.page->viewModel().bgOpacity(), 0.65);
     QCOMPARE(SystemAbility::getLocalStorage<qint64>(QStringLiteral("board_bg_opacity")),
              std::optional<qint64>(65));
-    // While a drag goes on only the board changes.
-    card->slider()->setSliderDown(true);
-    card->slider()->setValue(30);
-    QCOMPARE(board.page->viewModel().bgOpacity(), 0.3);
+    QCOMPARE(card->slider()->shownValueLabel(), QString()); // the key is up again
+    // While a drag goes on only the board changes; the value shows above the thumb.
+    SettingSlider *slider = card->slider();
+    const int middle = slider->height() / 2;
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(int(slider->positionOf(0.3)), middle));
+    QMouseEvent move(QEvent::MouseMove, QPointF(slider->positionOf(0.45), middle),
+                     slider->mapToGlobal(QPointF(slider->positionOf(0.45), middle)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(slider, &move);
+    QCOMPARE(board.page->viewModel().bgOpacity(), 0.45);
+    QCOMPARE(slider->shownValueLabel(), QStringLiteral("0.45"));
+    QCOMPARE(card->valueLabel()->text(), QStringLiteral("45%"));
     QCOMPARE(SystemAbility::getLocalStorage<qint64>(QStringLiteral("board_bg_opacity")),
              std::optional<qint64>(65));
-    card->slider()->setSliderDown(false);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(int(slider->positionOf(0.45)), middle));
     QCOMPARE(SystemAbility::getLocalStorage<qint64>(QStringLiteral("board_bg_opacity")),
-             std::optional<qint64>(30));
+             std::optional<qint64>(45));
+    QCOMPARE(slider->shownValueLabel(), QString());
 }
 
 void TestBoardPage::settingsDialogsReLayOutTheBoard() {
@@ -367,6 +377,49 @@ void TestBoardPage::pinShowsTheWindowsState() {
     QVERIFY(WindowManager::instance().isFullScreen());
     QVERIFY(!board.page->viewModel().isAlwaysOnTop());
     QCOMPARE(controls->pin()->toolTip(), QStringLiteral("置顶"));
+}
+
+namespace {
+// The dots drawn over black, as the page would show them.
+QImage dotsOnBlack(BoardStatusDots &dots) {
+    QImage image(dots.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    dots.render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+}
+} // namespace
+
+void TestBoardPage::statusDotsCrossFade() {
+    ManualClockScope time;
+    BoardStatusDots dots;
+    dots.resize(dots.sizeHint());
+    const QPoint centre(dots.width() / 2, BoardStatusDots::kDot / 2);
+    const QColor red = dotsOnBlack(dots).pixelColor(centre);
+    QVERIFY(red.red() > 200 && red.green() < 80);
+
+    // Connected: the red dot fades out while the green one fades in, over 100 ms.
+    dots.setState(true, false);
+    QCOMPARE(dotsOnBlack(dots).pixelColor(centre), red);
+    time.clock().advance(48);
+    const QColor between = dotsOnBlack(dots).pixelColor(centre);
+    QVERIFY2(between.red() > 60 && between.red() < 200 && between.green() > 80 &&
+                 between.green() < 200,
+             qPrintable(between.name()));
+    time.clock().advance(60);
+    QCOMPARE(dots.fadeProgress(), 1.0);
+    const QColor green = dotsOnBlack(dots).pixelColor(centre);
+    QVERIFY(green.green() > 200 && green.red() < 80);
+
+    // The phone's text: the green dot moves left and the blue one appears beside it.
+    dots.setState(true, true);
+    const QPoint blue(BoardStatusDots::kDot + BoardStatusDots::kGap + BoardStatusDots::kDot / 2,
+                      BoardStatusDots::kDot / 2);
+    QCOMPARE(dotsOnBlack(dots).pixelColor(blue).blue(), 0);
+    time.clock().advance(120);
+    QVERIFY(dotsOnBlack(dots).pixelColor(blue).blue() > 200);
+    QVERIFY(dotsOnBlack(dots).pixelColor(QPoint(BoardStatusDots::kDot / 2, centre.y())).green() >
+            200);
+    QCOMPARE(time.clock().pendingTimers(), 0); // the fade's timer stops when it is done
 }
 
 QTEST_MAIN(TestBoardPage)

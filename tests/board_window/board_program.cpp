@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QTest>
 
 namespace BoardProgram {
 
@@ -86,6 +87,30 @@ QJsonValue preference(const QString &preferences, const QString &key) {
         .value(key)
         .toObject()
         .value(QStringLiteral("value"));
+}
+
+Openbox::Openbox() {
+    process_.setProgram(QStringLiteral("openbox"));
+    process_.setArguments({QStringLiteral("--sm-disable")});
+    process_.start();
+}
+
+Openbox::~Openbox() {
+    process_.terminate();
+    if (!process_.waitForFinished(5000))
+        process_.kill();
+}
+
+bool Openbox::ready() {
+    return QTest::qWaitFor(
+        [] {
+            QProcess xprop;
+            xprop.start(QStringLiteral("xprop"),
+                        {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            xprop.waitForFinished(5000);
+            return xprop.readAllStandardOutput().contains("window id");
+        },
+        10000);
 }
 
 } // namespace BoardProgram

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRect>
 #include <QStringList>
 
@@ -29,5 +30,17 @@ QPoint controlCenter(const QSize &window, int fromRight);
 QPoint moveHandleCenter(const QSize &window);
 // The preference's value in the program's preferences text, as JSON.
 QJsonValue preference(const QString &preferences, const QString &key);
+
+// The window manager (Debian's openbox) for the length of a test.
+class Openbox {
+public:
+    Openbox();
+    ~Openbox();
+    // Waits until it manages the screen.
+    bool ready();
+
+private:
+    QProcess process_;
+};
 
 } // namespace BoardProgram

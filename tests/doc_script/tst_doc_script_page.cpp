@@ -1,6 +1,8 @@
 // The document tool's screen in process against the stand-in: the start flow opens the edit
-// dialog with the file's name and text, a blank text gives "未识别到内容" and no dialog, and a
-// tool left while its upload runs never opens the dialog afterwards.
+// dialog with the file's name and text and goes to the script list however the dialog closes,
+// a blank text gives "未识别到内容" and no dialog, and a tool left while its upload runs never
+// opens the dialog afterwards.
+#include "core/router/app_router.h"
 #include "core/utils/overlay_dialog.h"
 #include "core/utils/toast_layer.h"
 #include "features/doc_script_page/doc_script_page.h"
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 
 namespace {
 const QString parser = QStringLiteral("/api/ajax/pdfParser");
@@ -69,6 +72,17 @@ private Q_SLOTS:
         auto *dialog = window_->findChild<PageEditWord *>();
         QCOMPARE(dialog->titleField()->text(), name);
         QTRY_COMPARE(dialog->vm()->plainWord(), QStringLiteral("第一段\n第二段"));
+    }
+
+    void cancellingTheDialogStillLeadsToTheList() {
+        appRouter().buildRootNavigator(window_.get());
+        QSignalSpy navigated(&appRouter(), &AppRouter::navigated);
+        DocScriptPage *page = openWith(file(QStringLiteral("a.txt"), "正文"));
+        pressStart(page);
+        QTRY_VERIFY_WITH_TIMEOUT(window_->findChild<PageEditWord *>(), 20000);
+        window_->findChild<OverlayDialog *>()->reject();
+        QTRY_VERIFY(!navigated.isEmpty());
+        QCOMPARE(navigated.last().first().toString(), QStringLiteral("/phrases"));
     }
 
     void blankTextSaysNothingWasFound() {

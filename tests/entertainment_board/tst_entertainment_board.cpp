@@ -4,6 +4,7 @@
 #include "../api/standin_fixture.h"
 #include "core/api/api.h"
 #include "core/utils/manual_clock.h"
+#include "core/utils/overlay_dialog.h"
 #include "core/utils/system_ability.h"
 #include "core/utils/toast_layer.h"
 #include "core/window/window_manager.h"
@@ -14,13 +15,18 @@
 #include "features/entertainment_board/entertainment_yule_panel.h"
 #include "features/phrases_page/board/board_view_model.h"
 #include "features/phrases_page/board/board_window_controls.h"
+#include "features/setting_page/page_live_setting.h"
 #include "provider/provider_scope.h"
 #include "provider/tavrin_setting_provider.h"
+#include "realtime/interaction_sse_routes.h"
+#include "realtime/sse_script_catalogue.h"
+#include "realtime/sse_stream_writer.h"
 #include "test_support.h"
 #include "widgets/board/board_bottom_bar.h"
 #include "widgets/board/board_script_list.h"
 #include "widgets/board/widget_ai_word_render.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -113,6 +119,40 @@ QString shownToast() {
     return label ? label->text() : QString();
 }
 
+const QString kChat = QStringLiteral("/api/interaction/chat");
+
+// Spins the event loop until done() holds, moving the manual clock on by the time the loop
+// waited (at most 10 ms a turn): the stand-in answers on real time, and the program's own
+// time-outs must not run ahead of it.
+bool runUntil(ManualClock &clock, const std::function<bool()> &done, int timeoutMs = 10000) {
+    QElapsedTimer total;
+    total.start();
+    while (!done() && total.elapsed() < timeoutMs) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        clock.advance(std::min<qint64>(10, std::max<qint64>(1, turn.elapsed())));
+    }
+    return done();
+}
+
+// The stream writers of the stand-in's open event-stream connections.
+QList<QPointer<SseStreamWriter>> openStreams(StandinFixture &standin) {
+    QList<QPointer<SseStreamWriter>> open;
+    for (SseStreamWriter *writer : standin.api().httpServer().findChildren<SseStreamWriter *>())
+        open.append(writer);
+    return open;
+}
+
+SseScript lineScript(const QStringList &pieces) {
+    SseScript script;
+    script.pieces.append(SseScript::event("start", QStringLiteral("开始")));
+    for (const QString &piece : pieces)
+        script.pieces.append(SseScript::event("message", piece));
+    script.pieces.append(SseScript::event("done", {}));
+    return script;
+}
+
 // The busy box of a press (mounted on the toast layer) is up.
 bool busyBoxShown() {
     return !ToastLayer::instance().overlays().isEmpty();
@@ -125,6 +165,10 @@ class TestEntertainmentBoard : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
+    void systemCategoryStreamsALine();
+    void streamThatBringsNothingPlaysNothing();
+    void laterPressCancelsTheStream();
+    void tearDownLeavesNothingRunning();
     void standinLinesByType_data();
     void standinLinesByType();
     void standinAnswersALineAsScript();
@@ -149,10 +193,18 @@ private Q_SLOTS:
     void loopToastAndPin();
 
 private:
+    // One manual clock for the whole run: a request still in flight when a test ends keeps
+    // timers armed on it.
+    static ManualClockScope &manualClock() {
+        static ManualClockScope *scope = new ManualClockScope;
+        return *scope;
+    }
+
     std::unique_ptr<StandinFixture> standin_;
 };
 
 void TestEntertainmentBoard::init() {
+    manualClock();
     standin_ = std::make_unique<StandinFixture>();
     QVERIFY2(standin_->started(), qPrintable(standin_->error()));
     standin_->signInDemo();
@@ -160,6 +212,105 @@ void TestEntertainmentBoard::init() {
 
 void TestEntertainmentBoard::cleanup() {
     standin_.reset();
+}
+
+void TestEntertainmentBoard::systemCategoryStreamsALine() {
+    ManualClockScope &scope = manualClock();
+    InteractionSseRoutes routes;
+    routes.install(standin_->api().httpServer());
+    routes.queueScript(kChat, lineScript({QStringLiteral("欢迎"), QStringLiteral("新朋友！")}));
+    routes.queueScript(kChat, lineScript({QStringLiteral("再来一句")}));
+    YuleWindow board(routeExtra());
+    QVERIFY(runUntil(scope.clock(), [&] { return board.railsLoaded(); }));
+    board.engine().play();
+    const Future<Unit> pressed =
+        board.state()._handleYuleButtonType(board.category(kSystemCategory));
+    QVERIFY(busyBoxShown());
+    QVERIFY(runUntil(scope.clock(), [&] { return pressed.isFinished(); }));
+    QCOMPARE(board.state().yuleText(), QStringLiteral("欢迎新朋友！"));
+    QCOMPARE(board.state().yuleTitle(), QStringLiteral("欢迎新人"));
+    QCOMPARE(board.engine().playerState(), PlayerState::pause);
+    QVERIFY(!busyBoxShown());
+    QCOMPARE(routes.requests().size(), 1);
+    QCOMPARE(routes.requests().first().query.queryItemValue(QStringLiteral("categoryId")),
+             QStringLiteral("1"));
+    // The panel scrolls the new line from its top.
+    QVERIFY(runUntil(scope.clock(), [&] { return board.engine().isYuleTicking(); }));
+    EntertainmentPopSegmentButton *system = board.segment(QStringLiteral("弹系统"));
+    QVERIFY(system && system->isEnabled());
+    QCOMPARE(system->segment().badge(), std::optional<QString>(QStringLiteral("9+")));
+    QCOMPARE(system->toolTip(), QStringLiteral("弹系统：再生成一条"));
+    QCOMPARE(board.segments().size(), 2);
+    QVERIFY(!board.segment(QStringLiteral("弹我的"))->isEnabled());
+    // Each "弹系统" asks for one more line, which replaces the text.
+    QTest::mouseClick(system, Qt::LeftButton);
+    QVERIFY(busyBoxShown());
+    QVERIFY(runUntil(scope.clock(), [&] {
+        return board.state().yuleText() == QStringLiteral("再来一句") && !busyBoxShown();
+    }));
+    QCOMPARE(routes.requests().size(), 2);
+}
+
+void TestEntertainmentBoard::streamThatBringsNothingPlaysNothing() {
+    ManualClockScope &scope = manualClock();
+    InteractionSseRoutes routes;
+    routes.install(standin_->api().httpServer());
+    routes.queueScript(kChat, lineScript({}));
+    YuleWindow board(routeExtra());
+    QVERIFY(runUntil(scope.clock(), [&] { return board.railsLoaded(); }));
+    const Future<Unit> pressed =
+        board.state()._handleYuleButtonType(board.category(kSystemCategory));
+    QVERIFY(runUntil(scope.clock(), [&] { return pressed.isFinished(); }));
+    QCOMPARE(board.state().yuleText(), QString());
+    QVERIFY(!busyBoxShown());
+    scope.clock().advance(1000);
+    drainEvents();
+    QVERIFY(!board.engine().isYuleTicking());
+}
+
+void TestEntertainmentBoard::laterPressCancelsTheStream() {
+    ManualClockScope &scope = manualClock();
+    InteractionSseRoutes routes;
+    routes.install(standin_->api().httpServer());
+    routes.queueScript(kChat, *SseScriptCatalogue::byName(QStringLiteral("endless")));
+    YuleWindow board(routeExtra());
+    QVERIFY(runUntil(scope.clock(), [&] { return board.railsLoaded(); }));
+    const Future<Unit> streaming =
+        board.state()._handleYuleButtonType(board.category(kSystemCategory));
+    // A steady stream shows while it runs.
+    QVERIFY(runUntil(scope.clock(), [&] { return board.state().yuleText().size() > 10; }));
+    QVERIFY(!busyBoxShown());
+    QCOMPARE(openStreams(*standin_).size(), 1);
+    const QPointer<SseStreamWriter> writer = openStreams(*standin_).first();
+    const Future<Unit> own = board.state()._handleYuleButtonType(board.category(kOwnCategory));
+    QVERIFY(runUntil(scope.clock(), [&] { return own.isFinished() && streaming.isFinished(); }));
+    QCOMPARE(board.state().yuleText(), QStringLiteral("我的常用语：感谢宝宝们的支持 1"));
+    QCOMPARE(board.state().yuleTitle(), QStringLiteral("我的常用语"));
+    // The stream's connection is closed and nothing of it arrives any more.
+    QVERIFY(runUntil(scope.clock(), [&] { return writer.isNull(); }));
+    QCOMPARE(board.state().yuleText(), QStringLiteral("我的常用语：感谢宝宝们的支持 1"));
+}
+
+void TestEntertainmentBoard::tearDownLeavesNothingRunning() {
+    ManualClockScope &scope = manualClock();
+    InteractionSseRoutes routes;
+    routes.install(standin_->api().httpServer());
+    routes.queueScript(kChat, *SseScriptCatalogue::byName(QStringLiteral("hold")));
+    auto *board = new YuleWindow(routeExtra());
+    QVERIFY(
+        runUntil(scope.clock(), [&] { return board->railsLoaded() && board->state().scriptId(); }));
+    board->state()._handleYuleButtonType(board->category(kSystemCategory));
+    QVERIFY(runUntil(scope.clock(), [&] { return !openStreams(*standin_).isEmpty(); }));
+    const QPointer<SseStreamWriter> writer = openStreams(*standin_).first();
+    PageLiveSetting::showDialog(board->page, FromViewType::isFromYuleBoard);
+    QVERIFY(OverlayDialog::isAnyOpen());
+    QPointer<BoardViewModel> engine = &board->engine();
+    delete board;
+    QVERIFY(runUntil(scope.clock(), [&] { return writer.isNull() && engine.isNull(); }));
+    drainEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(scope.clock().pendingTimers(), 0);
+    QVERIFY(!OverlayDialog::isAnyOpen());
 }
 
 void TestEntertainmentBoard::standinLinesByType_data() {

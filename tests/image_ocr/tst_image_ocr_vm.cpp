@@ -137,7 +137,7 @@ private Q_SLOTS:
 
     void picturesTakenAndRefused_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("kind");    // printed, huge, corrupt
+        QTest::addColumn<QString>("kind");    // printed, huge, over, corrupt, empty
         QTest::addColumn<QString>("refusal"); // empty: taken
         QTest::newRow("upper-case-jpeg") << "photo.JPEG"
                                          << "printed" << QString();
@@ -165,6 +165,8 @@ private Q_SLOTS:
             image.save(path, "JPG");
         } else if (kind == u"huge") {
             ImageFixtures::claimedSize(path, 30000, 30000);
+        } else if (kind == u"over") {
+            ImageFixtures::claimedSize(path, 8193, 8193); // one row past 256 MB of pixels
         } else {
             ImageFixtures::bytes(path,
                                  kind == u"corrupt" ? QByteArray("\x89PNG\r\n\x1a\nnot") : "");

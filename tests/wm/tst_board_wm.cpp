@@ -10,35 +10,6 @@
 using namespace BoardProgram;
 
 namespace {
-// The window manager for the length of the test.
-class Openbox {
-public:
-    Openbox() {
-        process_.setProgram(QStringLiteral("openbox"));
-        process_.setArguments({QStringLiteral("--sm-disable")});
-        process_.start();
-    }
-    ~Openbox() {
-        process_.terminate();
-        if (!process_.waitForFinished(5000))
-            process_.kill();
-    }
-    bool ready() {
-        return QTest::qWaitFor(
-            [] {
-                QProcess xprop;
-                xprop.start(QStringLiteral("xprop"),
-                            {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-                xprop.waitForFinished(5000);
-                return xprop.readAllStandardOutput().contains("window id");
-            },
-            10000);
-    }
-
-private:
-    QProcess process_;
-};
-
 QString wmState(const QString &window) {
     return windowProperty(window, QStringLiteral("_NET_WM_STATE"));
 }

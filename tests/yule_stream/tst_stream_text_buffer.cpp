@@ -56,11 +56,12 @@ private Q_SLOTS:
         QTest::newRow("end-with-nothing-held") << "0:a 100:!" << 200 << "50:a";
         QTest::newRow("empty-pieces-are-not-text") << "0: 10:!" << 100 << "";
         // A piece every 10 ms never leaves 50 ms of quiet: the oldest held piece still shows
-        // after 200 ms.
-        QTest::newRow("steady-stream-shows-every-200-ms")
-            << steady(0, 450) << 450 << "200:abcdefghijklmnopqrst|400:uvwxyzabcdefghijklmn|pending";
-        QTest::newRow("steady-stream-then-end") << steady(0, 250) + QStringLiteral(" 260:!") << 600
-                                                << "200:abcdefghijklmnopqrst|260:uvwxy";
+        // after 100 ms.
+        QTest::newRow("steady-stream-shows-every-100-ms")
+            << steady(0, 250) << 250 << "100:abcdefghij|200:klmnopqrst|pending";
+        QTest::newRow("steady-stream-then-end")
+            << steady(0, 150) + QStringLiteral(" 160:!") << 600 << "100:abcdefghij|160:klmno";
+        QTest::newRow("burst-just-under-the-limit") << "0:a 40:b 80:c" << 300 << "100:abc";
     }
     void handsOnGatheredText() {
         QFETCH(QString, steps);

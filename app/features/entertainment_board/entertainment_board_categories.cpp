@@ -7,6 +7,9 @@
 #include "features/entertainment_board/yule_sse_mixin.h"
 #include "features/phrases_page/board/board_view_model.h"
 
+#include <memory>
+#include <utility>
+
 namespace {
 const QString kSystemLabel = QStringLiteral("弹系统");
 const QString kUserLabel = QStringLiteral("弹我的");
@@ -110,18 +113,30 @@ Future<Unit> EntertainmentBoardPageState::_startSystemYuleSse(const FolderItem &
                                                               bool showLoading, int generation) {
     if (showLoading)
         this->showLoading(QStringLiteral("生成中"));
-    // Nothing received yet: the progress toast goes at the first piece.
+    // Only the flow of the latest press reaches the panel; the progress toast goes at its
+    // first piece.
+    const auto current = [this, generation] {
+        return !disposed_ && generation == categoryGeneration_;
+    };
     auto waiting = std::make_shared<bool>(true);
     YuleSseCallbacks callbacks;
-    callbacks.onStart = [this](const QString &) { setYuleText(QString()); };
-    callbacks.onMessage = [this, waiting](const QString &text) {
+    callbacks.onStart = [this, current](const QString &) {
+        if (current())
+            setYuleText(QString());
+    };
+    callbacks.onMessage = [this, current, waiting](const QString &text) {
+        if (!current())
+            return;
         if (std::exchange(*waiting, false))
             closeLoading();
         appendYuleText(text);
     };
-    callbacks.onError = [this](const QString &) { setYuleText(QString()); };
-    callbacks.onDone = [this] {
-        if (!disposed_ && !yuleText().isEmpty())
+    callbacks.onError = [this, current](const QString &) {
+        if (current())
+            setYuleText(QString());
+    };
+    callbacks.onDone = [this, current] {
+        if (current() && !yuleText().isEmpty())
             viewModel().playYule();
     };
     Future<Unit> done;
@@ -169,7 +184,8 @@ void EntertainmentBoardPageState::_onTapSystemYuleWord() {
     if (!_selectedCategory || !isSystemCategory(*_selectedCategory) || disposed_)
         return;
     viewModel().pause();
-    _startSystemYuleSse(*_selectedCategory, true, categoryGeneration_);
+    // The new line replaces whatever the category's earlier request was still bringing.
+    _startSystemYuleSse(*_selectedCategory, true, ++categoryGeneration_);
 }
 
 void EntertainmentBoardPageState::popCustomLine(bool system) {

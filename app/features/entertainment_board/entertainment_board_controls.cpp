@@ -14,10 +14,10 @@
 #include "features/setting_page/page_live_setting_line.h"
 #include "widgets/board/board_bottom_bar.h"
 #include "widgets/dialog_sheet.h"
+#include "widgets/setting_slider.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QSlider>
 
 namespace {
 constexpr QRgb kPlayRed = 0xFFFF5A5F;

@@ -120,7 +120,9 @@ void EntertainmentBoardPage::buildPrompterArea() {
     render_->list().setFocusPolicy(Qt::NoFocus);
     guideLine_->stackUnder(render_);
     dots_ = new BoardStatusDots(prompter_);
-    controls_ = new BoardWindowControls(prompter_);
+    // The controls keep to the prompter area's top right, but may reach over the left rail
+    // on a narrow window rather than lose their left end.
+    controls_ = new BoardWindowControls(this);
     controls_->setAttribute(Qt::WA_NoMousePropagation);
     pickButton_ = new QPushButton(QStringLiteral("选择直播台词"), prompter_);
     pickButton_->setObjectName(QStringLiteral("yulePickScript"));
@@ -234,8 +236,10 @@ void EntertainmentBoardPage::place() {
     const QSize dots = dots_->sizeHint();
     dots_->setGeometry((area.width() - dots.width()) / 2, kDotsTop, dots.width(), dots.height());
     const QSize controls = controls_->sizeHint();
-    controls_->setGeometry(area.width() - kControlsMargin - controls.width(), kControlsMargin,
+    const int controlsRight = prompter_->geometry().right() + 1 - kControlsMargin;
+    controls_->setGeometry(std::max(0, controlsRight - controls.width()), kControlsMargin,
                            controls.width(), controls.height());
+    controls_->raise();
     const QSize pick = pickButton_->sizeHint();
     pickButton_->setGeometry((area.width() - pick.width()) / 2, (area.height() - pick.height()) / 2,
                              pick.width(), pick.height());

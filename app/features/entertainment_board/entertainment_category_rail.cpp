@@ -144,10 +144,9 @@ EntertainmentCategoryRail::EntertainmentCategoryRail(QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
-    setAttribute(Qt::WA_TranslucentBackground);
-    viewport()->setAutoFillBackground(false);
-    column_->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
+    column_->setObjectName(QStringLiteral("yuleCategoryColumn"));
+    setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, #yuleCategoryColumn"
+                                 " { background: transparent; }"
                                  "QScrollBar:vertical { width: 3px; background: transparent; }"
                                  "QScrollBar::handle:vertical { background: rgba(255,255,255,90);"
                                  " border-radius: 1px; }"

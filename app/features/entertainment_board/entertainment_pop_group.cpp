@@ -51,6 +51,10 @@ EntertainmentPopSegmentButton::EntertainmentPopSegmentButton(const YuleRandSegme
         });
 }
 
+void EntertainmentPopSegmentButton::setAction(std::function<void()> action) {
+    segment_.action = std::move(action);
+}
+
 QFont EntertainmentPopSegmentButton::labelFont() const {
     QFont font = this->font();
     font.setPixelSize(13);
@@ -123,9 +127,28 @@ EntertainmentPopGroup::EntertainmentPopGroup(QWidget *parent)
 }
 
 void EntertainmentPopGroup::setSegments(const QList<YuleRandSegment> &segments) {
+    const QList<EntertainmentPopSegmentButton *> shown = segmentButtons();
+    const bool same =
+        shown.size() == segments.size() &&
+        std::equal(shown.begin(), shown.end(), segments.begin(),
+                   [](const EntertainmentPopSegmentButton *button, const YuleRandSegment &segment) {
+                       const YuleRandSegment &was = button->segment();
+                       return was.kind == segment.kind && was.label == segment.label &&
+                              was.count == segment.count &&
+                              was.alwaysNinePlus == segment.alwaysNinePlus;
+                   });
+    if (same) {
+        // The same look may stand for another list (a search result, then a category).
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            shown.at(i)->setAction(segments.at(i).action);
+        return;
+    }
     while (QLayoutItem *item = layout_->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        // A pressed segment may be the one replaced: it goes once its click is handled.
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     for (qsizetype i = 0; i < segments.size(); ++i) {

@@ -15,6 +15,7 @@ public:
     explicit EntertainmentPopSegmentButton(const YuleRandSegment &segment,
                                            QWidget *parent = nullptr);
     const YuleRandSegment &segment() const { return segment_; }
+    void setAction(std::function<void()> action);
     QSize sizeHint() const override;
 
 protected:

@@ -8,14 +8,14 @@
 class ClockTimer;
 
 // Gathers the small text pieces of a stream into fewer updates of the screen. The gathered text
-// is handed on 50 ms after the last piece of a burst, but never later than 200 ms after the
+// is handed on 50 ms after the last piece of a burst, but never later than 100 ms after the
 // oldest piece it holds, so a steady stream keeps showing while it runs. It holds at most the
 // last kMaxChars characters: a peer that streams without end cannot make it grow without end.
 class StreamTextBuffer : public QObject {
     Q_OBJECT
 public:
     static constexpr int kQuietMs = 50;
-    static constexpr int kMaxDelayMs = 200;
+    static constexpr int kMaxDelayMs = 100;
     static constexpr qsizetype kMaxChars = 20000;
     using Sink = std::function<void(const QString &)>;
 

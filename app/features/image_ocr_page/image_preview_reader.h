@@ -12,7 +12,8 @@
 class ImagePreviewReader {
 public:
     static constexpr int allocationLimitMb = 256;
-    static constexpr qint64 maxPixels = 100'000'000;
+    // What decodes within the limit at four bytes a pixel (a 64-megapixel photo still does).
+    static constexpr qint64 maxPixels = qint64(allocationLimitMb) * 1024 * 1024 / 4;
 
     static Result<QImage> read(const QString &path, const QSize &fit);
 };

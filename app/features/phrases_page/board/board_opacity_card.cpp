@@ -1,38 +1,23 @@
 #include "features/phrases_page/board/board_opacity_card.h"
 
 #include "features/setting_page/title_component.h"
+#include "widgets/setting_slider.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSlider>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
 
-namespace {
-// The slider counts in percent so that a stored value off the twenty steps shows as stored.
-constexpr int kPercentPerStep = 100 / BoardOpacityCard::kSteps;
-
-} // namespace
-
 BoardOpacityCard::BoardOpacityCard(qreal opacity, QWidget *parent)
     : QWidget(parent)
-    , slider_(new QSlider(Qt::Horizontal, this))
+    , slider_(new SettingSlider(0, 1, kSteps, this))
     , value_(new QLabel(this)) {
     setObjectName(QStringLiteral("boardOpacityCard"));
     slider_->setObjectName(QStringLiteral("boardOpacitySlider"));
-    slider_->setFocusPolicy(Qt::StrongFocus);
-    slider_->setRange(0, 100);
-    slider_->setSingleStep(kPercentPerStep);
-    slider_->setPageStep(kPercentPerStep);
-    slider_->setValue(int(std::lround(opacity * 100)));
-    slider_->setStyleSheet(QStringLiteral(
-        "QSlider::groove:horizontal { height: 4px; background: rgba(255,255,255,60);"
-        " border-radius: 2px; }"
-        "QSlider::sub-page:horizontal { background: #249393; border-radius: 2px; }"
-        "QSlider::handle:horizontal { background: #249393; width: 18px; height: 18px;"
-        " margin: -7px 0; border-radius: 9px; }"));
+    // A stored value off the twenty steps shows as stored.
+    slider_->setValue(opacity);
+    slider_->setValueLabel([](double value) { return QString::number(value, 'f', 2); });
     value_->setObjectName(QStringLiteral("boardOpacityValue"));
     value_->setTextFormat(Qt::PlainText);
     value_->setFixedWidth(56);
@@ -49,28 +34,12 @@ BoardOpacityCard::BoardOpacityCard(qreal opacity, QWidget *parent)
     row->addWidget(value_);
     layout->addLayout(row);
 
-    // A drag moves on the twenty steps; every other change is already a step.
-    connect(slider_, &QSlider::sliderMoved, this, [this](int position) {
-        const int snapped = int(std::lround(position / double(kPercentPerStep))) * kPercentPerStep;
-        if (snapped != position)
-            slider_->setSliderPosition(snapped);
-        QToolTip::showText(QCursor::pos(), QString::number(opacityAt(snapped), 'f', 2), slider_);
+    connect(slider_, &SettingSlider::moved, this, [this](double value) {
+        showValue(value);
+        Q_EMIT moved(value);
     });
-    connect(slider_, &QSlider::valueChanged, this, [this](int position) {
-        const qreal opacity = opacityAt(position);
-        showValue(opacity);
-        Q_EMIT moved(opacity);
-        if (!slider_->isSliderDown())
-            Q_EMIT committed(opacity);
-    });
-    connect(slider_, &QSlider::sliderReleased, this, [this] {
-        QToolTip::hideText();
-        Q_EMIT committed(opacityAt(slider_->value()));
-    });
-}
-
-qreal BoardOpacityCard::opacityAt(int position) const {
-    return position / 100.0;
+    connect(slider_, &SettingSlider::released, this,
+            [this](double value) { Q_EMIT committed(value); });
 }
 
 void BoardOpacityCard::showValue(qreal opacity) {

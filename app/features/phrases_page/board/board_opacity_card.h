@@ -3,11 +3,11 @@
 #include <QWidget>
 
 class QLabel;
-class QSlider;
+class SettingSlider;
 
-// The board's background opacity: a slider from 0 to 1 in twenty steps and the value in
-// percent beside it. Moving it shows the opacity at once; the end of a drag, a click on the
-// track and a key step store it.
+// The board's background opacity: a slider from 0 to 1 in twenty steps, its value with two
+// decimals above the thumb while it moves and in percent beside it. Moving it shows the
+// opacity at once; the end of a drag, a click on the track and a key step store it.
 class BoardOpacityCard : public QWidget {
     Q_OBJECT
 public:
@@ -15,7 +15,7 @@ public:
     static constexpr int kSteps = 20;
 
     explicit BoardOpacityCard(qreal opacity, QWidget *parent = nullptr);
-    QSlider *slider() const { return slider_; }
+    SettingSlider *slider() const { return slider_; }
     QLabel *valueLabel() const { return value_; }
 
 Q_SIGNALS:
@@ -23,9 +23,8 @@ Q_SIGNALS:
     void committed(qreal opacity);
 
 private:
-    qreal opacityAt(int position) const;
     void showValue(qreal opacity);
 
-    QSlider *slider_;
+    SettingSlider *slider_;
     QLabel *value_;
 };

@@ -6,8 +6,7 @@
 #include "features/setting_page/page_live_setting.h"
 #include "features/setting_page/page_live_setting_line.h"
 #include "widgets/dialog_sheet.h"
-
-#include <QSlider>
+#include "widgets/setting_slider.h"
 
 void BoardPage::openOpacityDialog() {
     auto *card = new BoardOpacityCard(vm_->bgOpacity());

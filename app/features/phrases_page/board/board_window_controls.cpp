@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kIconSize = 16;
@@ -241,32 +243,61 @@ void BoardWindowControls::paintEvent(QPaintEvent *) {
 }
 
 BoardStatusDots::BoardStatusDots(QWidget *parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , fadeTimer_(new ClockTimer(this)) {
     setObjectName(QStringLiteral("boardStatusDots"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    fadeTimer_->setInterval(16);
+    connect(fadeTimer_, &ClockTimer::timeout, this, [this] {
+        if (fadeProgress() >= 1)
+            fadeTimer_->stop();
+        update();
+    });
 }
 
 void BoardStatusDots::setState(bool connected, bool phoneText) {
-    if (connected == connected_ && phoneText == phoneText_)
+    const Dots next{connected, phoneText};
+    if (next == shown_)
         return;
-    connected_ = connected;
-    phoneText_ = phoneText;
+    // A change during a fade starts from what is mostly on screen by then.
+    if (fadeProgress() >= 0.5)
+        fadingOut_ = shown_;
+    shown_ = next;
+    fadeStartMs_ = Clock::instance().monotonicMs();
+    fadeTimer_->start();
     update();
+}
+
+qreal BoardStatusDots::fadeProgress() const {
+    if (!fadeTimer_->isActive())
+        return 1;
+    const qint64 elapsed = Clock::instance().monotonicMs() - fadeStartMs_;
+    return std::clamp(qreal(elapsed) / kFadeMs, qreal(0), qreal(1));
 }
 
 QSize BoardStatusDots::sizeHint() const {
     return QSize(2 * kDot + kGap, kDot);
 }
 
+void BoardStatusDots::paintDots(QPainter &painter, const Dots &dots, qreal opacity) const {
+    if (opacity <= 0)
+        return;
+    painter.setOpacity(opacity);
+    const qreal left = dots.phoneText ? 0 : (width() - kDot) / 2.0;
+    painter.setBrush(dots.connected ? QColor(0x30, 0xDC, 0x6B) : QColor(0xF0, 0x3E, 0x3E));
+    painter.drawEllipse(QRectF(left, 0, kDot, kDot));
+    if (dots.phoneText) {
+        painter.setBrush(QColor(0x2F, 0x80, 0xED));
+        painter.drawEllipse(QRectF(kDot + kGap, 0, kDot, kDot));
+    }
+}
+
 void BoardStatusDots::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const qreal left = phoneText_ ? 0 : (width() - kDot) / 2.0;
-    painter.setBrush(connected_ ? QColor(0x30, 0xDC, 0x6B) : QColor(0xF0, 0x3E, 0x3E));
-    painter.drawEllipse(QRectF(left, 0, kDot, kDot));
-    if (phoneText_) {
-        painter.setBrush(QColor(0x2F, 0x80, 0xED));
-        painter.drawEllipse(QRectF(kDot + kGap, 0, kDot, kDot));
-    }
+    const qreal progress = fadeProgress();
+    if (progress < 1)
+        paintDots(painter, fadingOut_, 1 - progress);
+    paintDots(painter, shown_, progress);
 }

@@ -5,6 +5,8 @@
 
 class ClockTimer;
 
+class ClockTimer;
+
 // Shows a widget's tooltip after a short rest of the mouse on it instead of the style's delay.
 class DelayedToolTip : public QObject {
     Q_OBJECT
@@ -69,23 +71,36 @@ private:
 };
 
 // The connection dots at the board's top centre: green while the phone's channel is up, red
-// otherwise, and blue once the phone has sent recognised text.
+// otherwise, and blue once the phone has sent recognised text. A change cross-fades from the
+// old dots to the new ones on the injectable clock.
 class BoardStatusDots : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kDot = 8;
     static constexpr int kGap = 5;
+    static constexpr int kFadeMs = 100;
 
     explicit BoardStatusDots(QWidget *parent = nullptr);
     void setState(bool connected, bool phoneText);
     QSize sizeHint() const override;
-    bool connectedShown() const { return connected_; }
-    bool phoneTextShown() const { return phoneText_; }
+    bool connectedShown() const { return shown_.connected; }
+    bool phoneTextShown() const { return shown_.phoneText; }
+    // How far the change to the shown state has come, 0 .. 1 (1: no fade running).
+    qreal fadeProgress() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    bool connected_ = false;
-    bool phoneText_ = false;
+    struct Dots {
+        bool connected = false;
+        bool phoneText = false;
+        bool operator==(const Dots &other) const = default;
+    };
+    void paintDots(QPainter &painter, const Dots &dots, qreal opacity) const;
+
+    Dots shown_;
+    Dots fadingOut_;
+    qint64 fadeStartMs_ = 0;
+    ClockTimer *fadeTimer_;
 };
