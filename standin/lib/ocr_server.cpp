@@ -3,10 +3,12 @@
 #include "multipart_form_parser.h"
 #include "standin_tls.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 StandinOcrServer::StandinOcrServer(QObject *parent)
@@ -82,13 +84,20 @@ QJsonObject page(const QStringList &texts) {
             {QStringLiteral("height"), 100}};
 }
 
-// The lines "printed" in a picture: a PNG made by the tests carries them as its text "lines"
-// (the stand-in reads no pixels); any other picture shows the default two lines.
+// The lines "printed" in a picture: a PNG made by the tests carries them as its text "lines",
+// a JSON list (the stand-in decodes no pixels); any other picture shows the default two lines.
 QStringList printedLines(const QByteArray &image) {
-    const QString lines = QImage::fromData(image).text(QStringLiteral("lines"));
-    if (lines.isEmpty())
+    QBuffer bytes;
+    bytes.setData(image);
+    const QJsonArray lines =
+        QJsonDocument::fromJson(QImageReader(&bytes).text(QStringLiteral("lines")).toUtf8())
+            .array();
+    QStringList texts;
+    for (const QJsonValue &line : lines)
+        texts << line.toString();
+    if (texts.isEmpty())
         return {QStringLiteral("欢迎来到直播间"), QStringLiteral("今天福利多多")};
-    return lines.split(u'\n');
+    return texts;
 }
 } // namespace
 

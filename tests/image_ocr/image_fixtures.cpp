@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFont>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QtEndian>
 
@@ -38,7 +40,10 @@ QString ImageFixtures::printedLines(const QString &path, const QStringList &line
     for (int i = 0; i < lines.size(); ++i)
         painter.drawText(30, 80 + 70 * i, lines[i]);
     painter.end();
-    image.setText(QStringLiteral("lines"), lines.join(u'\n'));
+    image.setText(
+        QStringLiteral("lines"),
+        QString::fromUtf8(
+            QJsonDocument(QJsonArray::fromStringList(lines)).toJson(QJsonDocument::Compact)));
     image.save(path, "PNG");
     return path;
 }

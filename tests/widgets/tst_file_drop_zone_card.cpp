@@ -13,11 +13,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(const FileDropZoneKind *)
 
 namespace {
-// Drops the urls on the card as the window system would deliver them.
-void dropOn(FileDropZoneCard &card, const QList<QUrl> &urls) {
+// Drops the urls on the card as the window system would deliver them; true when the card
+// took the drop (the source learns whether its file was taken).
+bool dropOn(FileDropZoneCard &card, const QList<QUrl> &urls) {
     QMimeData data;
     data.setUrls(urls);
     const QPoint at = card.rect().center();
@@ -25,6 +28,7 @@ void dropOn(FileDropZoneCard &card, const QList<QUrl> &urls) {
     QCoreApplication::sendEvent(&card, &enter);
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&card, &drop);
+    return drop.isAccepted();
 }
 } // namespace
 
@@ -47,6 +51,10 @@ private Q_SLOTS:
         host_.resize(900, 700);
         ToastLayer::instance().setHost(&host_);
         QDir(dir_.path()).mkdir(QStringLiteral("folder.pdf"));
+        // Not regular files: reading them would block or never end.
+        QVERIFY(::mkfifo(QFile::encodeName(dir_.filePath(QStringLiteral("pipe.pdf"))), 0600) == 0);
+        QVERIFY(
+            QFile::link(QStringLiteral("/dev/zero"), dir_.filePath(QStringLiteral("zero.pdf"))));
     }
     void cleanup() { ToastLayer::instance().dismissAll(); }
 
@@ -71,6 +79,9 @@ private Q_SLOTS:
         QTest::newRow("folder-named-like-a-file")
             << doc << QStringList{} << QStringLiteral("folder.pdf") << -1;
         QTest::newRow("missing-file") << doc << QStringList{} << QStringLiteral("gone.pdf") << -1;
+        QTest::newRow("named-pipe") << doc << QStringList{} << QStringLiteral("pipe.pdf") << -1;
+        QTest::newRow("link-to-a-device")
+            << doc << QStringList{} << QStringLiteral("zero.pdf") << -1;
         QTest::newRow("jpeg-upper") << image << QStringList{"photo.JPEG"} << QString() << 0;
         QTest::newRow("gif-refused") << image << QStringList{"photo.gif"} << QString() << -1;
         QTest::newRow("mkv-upper") << media << QStringList{"CLIP.MKV"} << QString() << 0;
@@ -93,7 +104,8 @@ private Q_SLOTS:
         card.setState({std::optional(QStringLiteral("/old/earlier.pdf")), {}, false, true});
         QSignalSpy dropped(&card, &FileDropZoneCard::fileDropped);
         QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
-        dropOn(card, urls);
+        const bool accepted = dropOn(card, urls);
+        QCOMPARE(accepted, taken >= 0);
         if (taken < 0) {
             QCOMPARE(dropped.count(), 0);
             QCOMPARE(toasts.count(), 1);

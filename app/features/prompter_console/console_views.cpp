@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QColor seed() {
@@ -176,16 +178,43 @@ Panel::Panel(const QString &title, const QString &subtitle, QWidget *child, QWid
 
 ActionBtn::ActionBtn(const QString &label, const QIcon &icon, std::function<void()> onPressed,
                      QWidget *parent)
-    : QPushButton(icon, label, parent) {
+    : QPushButton(icon, label, parent)
+    , label_(label) {
     setFocusPolicy(Qt::NoFocus);
     setFixedHeight(40);
     setIconSize(QSize(16, 16));
     setMinimumWidth(40);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setStyleSheet(QStringLiteral("QPushButton{border:1px solid #D1D5DB;border-radius:8px;"
-                                 "background:white;color:#111827;font-size:12px;font-weight:bold;}"
-                                 "QPushButton:pressed{background:#F3F4F6;}"));
+    setCursor(Qt::PointingHandCursor);
+    QFont labelFont = font();
+    labelFont.setPixelSize(12);
+    labelFont.setBold(true);
+    setFont(labelFont);
     connect(this, &QPushButton::clicked, this, [onPressed] { onPressed(); });
+}
+
+// Drawn here, like the hold buttons: the label is measured with the font it is drawn with and,
+// when the room beside the icon is too small, ends in an ellipsis instead of being cut off.
+QString ActionBtn::shownText() const {
+    const int room = std::max(width() - 2 * kInset - iconSize().width() - kIconGap, 0);
+    return fontMetrics().elidedText(label_, Qt::ElideRight, room);
+}
+
+void ActionBtn::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(0xD1D5DB));
+    painter.setBrush(QColor(isDown() ? 0xF3F4F6 : 0xFFFFFF));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    const QSize iconSide = iconSize();
+    const QString text = shownText();
+    const int textWidth = fontMetrics().horizontalAdvance(text);
+    const int left = (width() - iconSide.width() - kIconGap - textWidth) / 2;
+    icon().paint(&painter, QRect(QPoint(left, (height() - iconSide.height()) / 2), iconSide));
+    painter.setPen(QColor(0x111827));
+    painter.setFont(font());
+    painter.drawText(QRect(left + iconSide.width() + kIconGap, 0, textWidth + 1, height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, text);
 }
 
 HoldBtn::HoldBtn(const QString &label, const QIcon &icon, std::function<void()> onDown,
@@ -372,7 +401,7 @@ void TransportPad::setState(bool aiOn, bool aiStarting) {
 
 ActionBtn *TransportPad::action(const QString &label) const {
     for (ActionBtn *button : actions_)
-        if (button->text() == label)
+        if (button->label() == label)
             return button;
     return nullptr;
 }

@@ -75,6 +75,17 @@ class ActionBtn : public QPushButton {
 public:
     ActionBtn(const QString &label, const QIcon &icon, std::function<void()> onPressed,
               QWidget *parent = nullptr);
+    QString label() const { return label_; }
+    // The label as drawn: whole, or cut short with an ellipsis to fit beside the icon.
+    QString shownText() const;
+    static constexpr int kInset = 8;
+    static constexpr int kIconGap = 4;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString label_;
 };
 
 // Reacts to the raw pointer: one onDown per press, one onUp on release or when the press is
