@@ -325,7 +325,7 @@ private Q_SLOTS:
         // No status query may still be on its way once the manual clock is gone.
         page.reset();
         DioManager::getInstance().resetForTests();
-        drainEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void closingStopsThePoll() {
