@@ -230,16 +230,17 @@ void FileDropZoneCard::dragLeaveEvent(QDragLeaveEvent *event) {
 
 void FileDropZoneCard::dropEvent(QDropEvent *event) {
     setHighlighted(false);
-    event->acceptProposedAction();
     // A file taken while the last one is still being read would change what the result is
     // for; the card stays as it is until the work is done.
     if (state_.loading)
-        return;
+        return event->ignore();
     const std::optional<QString> path = kind_.acceptedDrop(event->mimeData()->urls());
     if (!path) {
+        event->ignore();
         ToastLayer::instance().showText(kind_.refusal);
         return;
     }
+    event->acceptProposedAction();
     Q_EMIT fileDropped(*path);
 }
 

@@ -58,7 +58,7 @@ private:
     QWidget *buildChosenView();
     void setHighlighted(bool highlighted);
 
-    const FileDropZoneKind &kind_;
+    const FileDropZoneKind kind_;
     State state_;
     bool highlighted_ = false;
     DashedBorder *border_ = nullptr;

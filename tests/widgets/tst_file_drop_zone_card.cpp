@@ -17,8 +17,9 @@
 Q_DECLARE_METATYPE(const FileDropZoneKind *)
 
 namespace {
-// Drops the urls on the card as the window system would deliver them.
-void dropOn(FileDropZoneCard &card, const QList<QUrl> &urls) {
+// Drops the urls on the card as the window system would deliver them; true when the card
+// took the drop (the source learns whether its file was taken).
+bool dropOn(FileDropZoneCard &card, const QList<QUrl> &urls) {
     QMimeData data;
     data.setUrls(urls);
     const QPoint at = card.rect().center();
@@ -26,6 +27,7 @@ void dropOn(FileDropZoneCard &card, const QList<QUrl> &urls) {
     QCoreApplication::sendEvent(&card, &enter);
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&card, &drop);
+    return drop.isAccepted();
 }
 } // namespace
 
@@ -101,7 +103,8 @@ private Q_SLOTS:
         card.setState({std::optional(QStringLiteral("/old/earlier.pdf")), {}, false, true});
         QSignalSpy dropped(&card, &FileDropZoneCard::fileDropped);
         QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
-        dropOn(card, urls);
+        const bool accepted = dropOn(card, urls);
+        QCOMPARE(accepted, taken >= 0);
         if (taken < 0) {
             QCOMPARE(dropped.count(), 0);
             QCOMPARE(toasts.count(), 1);
