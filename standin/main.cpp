@@ -92,6 +92,10 @@ int main(int argc, char **argv) {
          QStringLiteral("outcome"), QStringLiteral("finish")},
         {QStringLiteral("transcribe-text"), QStringLiteral("The text of a finished transcription."),
          QStringLiteral("text")},
+        {QStringLiteral("bot-script"),
+         QStringLiteral("The next chat-bot answer plays a named script (bot-hold, bot-break, "
+                        "bot-non-string); may be repeated."),
+         QStringLiteral("name")},
         {QStringLiteral("reply-delay"),
          QStringLiteral("Holds back the replies to an API path, as <path>=<ms>; may be repeated."),
          QStringLiteral("path=ms")},
@@ -196,6 +200,15 @@ int main(int argc, char **argv) {
             return 1;
         }
         realtime.sse().queueScript(named.left(equals), *script);
+    }
+    for (const QString &name : parser.values(QStringLiteral("bot-script"))) {
+        const auto script = SseScriptCatalogue::botByName(name);
+        if (!script) {
+            std::fprintf(stderr, "norva_standin: --bot-script does not know %s\n",
+                         name.toUtf8().constData());
+            return 1;
+        }
+        realtime.bot().queueScript(*script);
     }
     for (const QString &line : realtime.addressLines())
         announce(line);

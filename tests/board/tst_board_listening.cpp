@@ -152,6 +152,26 @@ private Q_SLOTS:
                      qPrintable(event.at(0).value<SherpaAsrEvent>().text));
     }
 
+    // A voice search during speech following uses its microphone and, when it ends, leaves
+    // microphone and recogniser running: following goes on.
+    void voiceSearchSharesTheMicrophoneOfSpeechFollowing() {
+        BoardRig rig(board());
+        rig.vm().setAIMode();
+        rig.show(tokenScript());
+        QCOMPARE(waitFor(rig.vm().openAI()).value(), true);
+        const int made = sourcesMade;
+        QCOMPARE(waitFor(rig.vm().startVoiceSearchCapture()).value(), true);
+        QCOMPARE(sourcesMade, made);
+        QVERIFY(!rig.vm().hasVoiceSearchCapture());
+        waitFor(rig.vm().stopVoiceSearchCapture());
+        QVERIFY(source && source->running);
+        QVERIFY(rig.vm().isListening());
+        QSignalSpy events(workerOf(rig.vm()), &SherpaAsrIsolate::asrEvent);
+        source->play(SpeechTest::tone(120) + SpeechTest::silence(400));
+        QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty(), 20000);
+        QCOMPARE(waitFor(rig.vm().closeAI()).ok(), true);
+    }
+
     void afterCloseNoAudioOrEventReachesTheBoard() {
         BoardRig rig(board());
         rig.vm().setAIMode();

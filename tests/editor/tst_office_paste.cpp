@@ -1,5 +1,4 @@
 #include "features/phrases_page/editor/editor_html_reader.h"
-#include "features/phrases_page/editor/html_chunks.h"
 #include "features/phrases_page/editor/office_rich_paste.h"
 #include "features/phrases_page/editor/rich_text_controller.h"
 
@@ -235,29 +234,31 @@ private Q_SLOTS:
         QCOMPARE(pastedManuscript(html) + u'\n', manuscript + u'\n');
     }
 
-    // Long HTML is read in pieces side by side; the pieces read as the whole does.
-    void longHtmlReadsInPiecesAsWhole_data() {
+    // A paste reads the fragment once, taking the office spellings in style values as the
+    // rewrites would leave them: the same operations as rewriting first.
+    void pasteReadsAsRewritingFirst_data() {
         QTest::addColumn<QString>("html");
-        QString page = QStringLiteral(
-            "<h1>Title</h1>\n<p style=\"margin: 0\"><font color=\"#ff0000\">red</font>\nand "
-            "<b>bold</b> <span style=\"background: #ffff00\">marked</span></p>\n"
-            "<ul><li><p>one</p><li><p>two</p></ul><table><tr><td>a</td><td>b</td></tr></table>"
-            "<!-- <p>not a cut</p> --><div><p>in a division</p></div><p><br/></p>\n");
-        QString body;
-        for (int i = 0; i < 200; ++i)
-            body += page;
-        QTest::newRow("document-with-style-sheet")
-            << "<html><head><style>p { color: #0086ff } h1 { color: #00ff00 }</style></head>"
-               "<body lang=\"zh-CN\">" +
-                   body + "</body></html>";
-        QTest::newRow("bare-fragment") << body;
+        QTest::newRow("office-styles")
+            << "<p><span style=\"font-weight: 600\">a</span><span style='mso-highlight:yellow'>"
+               "b</span><span style=\"background: #ff0; color: red\">c</span>"
+               "<span style=\"background:url(x.png)\">d</span><b style=\"font-weight:normal\">"
+               "e</b><span style=\"FONT-WEIGHT:bolder\">f</span></p>";
+        QTest::newRow("style-element")
+            << "<html><head><title>t</title><style>p.x { background: #ffff00; font-weight: 700 }"
+               " .r { mso-highlight: red }</style></head><body><p class=x>a <span class=r>b"
+               "</span></p></body></html>";
+        QTest::newRow("clipboard-with-markers")
+            << "Version:0.9\r\nSourceURL:file:///C:/a.docx\r\n<html><body><!--StartFragment-->"
+               "<p style='background:transparent'>x</p>\r\n<p><i>y</i></p><!--EndFragment-->"
+               "</body></html>";
+        QTest::newRow("visible-text-like-styles")
+            << "<p>Background: red; font-weight: 700; mso-highlight: red;</p>";
     }
-    void longHtmlReadsInPiecesAsWhole() {
+    void pasteReadsAsRewritingFirst() {
         QFETCH(QString, html);
-        QVERIFY(splitHtmlIntoChunks(html, 4096).size() > 4);
-        const QList<EditorOperation> pieces = htmlToEditorOperations(html, 4096);
-        QVERIFY(pieces == htmlToEditorOperations(html, html.size() * 2));
-        QVERIFY(pieces.size() > 1000);
+        const QList<EditorOperation> once = _officeHtmlToDelta(html);
+        QVERIFY(once.size() > 1);
+        QVERIFY(once == _htmlToDelta(preprocessOfficeHtml(html)));
     }
 
     void clipboardPaste_data() {

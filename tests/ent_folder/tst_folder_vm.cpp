@@ -2,6 +2,7 @@
 // paging, reordering (to the end too), hiding and showing, a category changed while its lines
 // load, deleting an own line, records the service sends oddly, and two accounts that never see
 // each other's changes.
+#include "core/api/api.h"
 #include "ent_folder_fixture.h"
 #include "features/entertainment_folder/entertainment_folder_vm.h"
 #include "test_support.h"
@@ -275,6 +276,21 @@ private Q_SLOTS:
         const qint64 theirs = fixture_->addOwnCategory(QStringLiteral("别人的"), 2);
         QVERIFY(!waitFor(demo->removeFolder(category(theirs))).ok());
         QCOMPARE(fixture_->serverCategories(2), QList<qint64>({1, 3, theirs}));
+    }
+
+    void ownLinesPastAHundredInOneReply() {
+        fixture_->addOwnLines(1, 150);
+        const Future<ModelYuleFolderContent> reply = Api::apiGetUserList(1);
+        const Result<ModelYuleFolderContent> &own = waitFor(reply);
+        QVERIFY2(own.ok(), qPrintable(own.error()));
+        QCOMPARE(own.value().list->size(), 150);
+        // The folder page pages them ten at a time.
+        auto vm = loadedVm();
+        QVERIFY(waitFor(vm->loadContentForType(*vm->selectedCategory(), 15, 2)).ok());
+        QCOMPARE(vm->ownLines().size(), 10);
+        QVERIFY(waitFor(vm->loadContentForType(*vm->selectedCategory(), 16, 2)).ok());
+        QVERIFY(vm->ownLines().isEmpty());
+        QVERIFY(!vm->ownHasMore());
     }
 
     void nothingHappensAfterDispose() {

@@ -3,9 +3,11 @@
 // clamp, the see-through background, keys and the toolbar of each mode.
 #include "../api/standin_fixture.h"
 #include "core/api/api.h"
+#include "core/api/image_loader.h"
 #include "core/utils/manual_clock.h"
 #include "core/utils/overlay_dialog.h"
 #include "core/utils/system_ability.h"
+#include "core/utils/window_frame_cache.h"
 #include "core/utils/toast_layer.h"
 #include "core/window/window_manager.h"
 #include "features/entertainment_board/entertainment_board_page.h"
@@ -13,6 +15,7 @@
 #include "features/entertainment_board/entertainment_category_rail.h"
 #include "features/entertainment_board/entertainment_pop_group.h"
 #include "features/entertainment_board/entertainment_yule_panel.h"
+#include "features/phrases_page/board/board_desktop_window_session.h"
 #include "features/phrases_page/board/board_view_model.h"
 #include "features/phrases_page/board/board_window_controls.h"
 #include "features/setting_page/page_live_setting.h"
@@ -187,6 +190,10 @@ private Q_SLOTS:
     void prompterHeightIsClamped_data();
     void prompterHeightIsClamped();
     void zeroOpacityKeepsAHoverFloor();
+    void storedOpacity_data();
+    void storedOpacity();
+    void missingContentAndCategory();
+    void boardSizeIsWrittenSparingly();
     void keysPassOnceAndTapsFollowTheMode();
     void toolbarFollowsTheMode_data();
     void toolbarFollowsTheMode();
@@ -542,26 +549,33 @@ void TestEntertainmentBoard::unreadableCategoryListLeavesRailsEmpty() {
 }
 
 void TestEntertainmentBoard::iconsFallBack_data() {
-    QTest::addColumn<QString>("address");
-    QTest::newRow("none") << QString();
-    QTest::newRow("file") << QStringLiteral("file:///etc/passwd");
-    QTest::newRow("plain-http") << QStringLiteral("http://127.0.0.1/icons/1.png");
-    QTest::newRow("not-a-picture") << QStringLiteral("%1/api/interaction/cateList");
+    QTest::addColumn<QString>("address"); // a path is served by the stand-in
+    QTest::addColumn<bool>("fallback");
+    QTest::newRow("none") << QString() << true;
+    QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << true;
+    QTest::newRow("plain-http") << QStringLiteral("http://127.0.0.1/icons/1.png") << true;
+    QTest::newRow("not-a-picture") << QStringLiteral("/images/not-image.png") << true;
+    QTest::newRow("broken") << QStringLiteral("/images/broken.png") << true;
+    QTest::newRow("30000x30000") << QStringLiteral("/images/huge.png") << true;
+    QTest::newRow("picture") << QStringLiteral("/images/good.png") << false;
 }
 
 void TestEntertainmentBoard::iconsFallBack() {
     QFETCH(QString, address);
-    if (address.contains(QLatin1String("%1")))
-        address = address.arg(standin_->api().origin());
+    QFETCH(bool, fallback);
     standin_->api().db().exec(QStringLiteral("UPDATE categories SET detail_icon = ?"), {address});
     YuleWindow board(routeExtra());
     QTRY_VERIFY(board.railsLoaded());
     EntertainmentCategoryButton *button = board.button(kSystemCategory);
     QVERIFY(button);
+    // The button's load has ended once the shared loader's answer for the address has.
+    const QString full =
+        address.startsWith(QLatin1Char('/')) ? standin_->api().origin() + address : address;
+    const Future<QImage> loaded = ImageLoader::instance().load(full);
+    QCOMPARE(waitFor(loaded).ok(), !fallback);
     drainEvents();
-    QVERIFY(button->showsFallback());
-    QImage shot = button->grab().toImage();
-    QVERIFY(!shot.isNull()); // the fallback paints
+    QCOMPARE(button->showsFallback(), fallback);
+    QVERIFY(!button->grab().toImage().isNull());
 }
 
 void TestEntertainmentBoard::textFromOutsideIsPlainText() {
@@ -632,6 +646,63 @@ void TestEntertainmentBoard::zeroOpacityKeepsAHoverFloor() {
     board.page->render(&image, {}, {}, QWidget::DrawWindowBackground);
     QCOMPARE(qAlpha(image.pixel(board.page->width() / 2, board.page->height() - 5)),
              EntertainmentBoardPage::kHoverFloorAlpha);
+}
+
+void TestEntertainmentBoard::storedOpacity_data() {
+    QTest::addColumn<PreferenceValue>("stored");
+    QTest::addColumn<qreal>("expected");
+    QTest::newRow("text") << PreferenceValue(QStringLiteral("35")) << 0.35;
+    QTest::newRow("above-100") << PreferenceValue(qint64(250)) << 1.0;
+    QTest::newRow("negative") << PreferenceValue(qint64(-5)) << 0.0;
+    QTest::newRow("not-a-number") << PreferenceValue(QStringLiteral("abc")) << 0.7;
+}
+
+void TestEntertainmentBoard::storedOpacity() {
+    QFETCH(PreferenceValue, stored);
+    QFETCH(qreal, expected);
+    waitFor(SystemAbility::saveLocalStorage(QStringLiteral("board_bg_opacity"), stored));
+    YuleWindow board(routeExtra());
+    QTRY_VERIFY(board.ready());
+    QCOMPARE(board.state().frame().bgOpacity(), expected);
+}
+
+void TestEntertainmentBoard::missingContentAndCategory() {
+    // A route line without content or category: an empty panel without a header.
+    ContentItem bare;
+    bare.id = 1;
+    YuleWindow board(routeExtra(1, PrompterType::board, bare));
+    QTRY_VERIFY(board.railsLoaded());
+    QCOMPARE(board.state().yuleText(), QString());
+    QCOMPARE(board.state().yuleTitle(), QString());
+    QVERIFY(!board.page->yulePanel()->header()->isVisible());
+    // An own line without content, and one whose category is gone, show as empty text.
+    StandinDb &db = standin_->api().db();
+    db.exec(QStringLiteral("UPDATE lines SET content = NULL WHERE category_id = ?"), {kOwnCategory});
+    waitFor(board.state()._handleYuleButtonType(board.category(kOwnCategory)));
+    QCOMPARE(board.state().yuleText(), QString());
+    QCOMPARE(board.state().yuleTitle(), QStringLiteral("我的常用语"));
+    QVERIFY(board.page->yulePanel()->header()->isVisible());
+    QCOMPARE(board.page->yulePanel()->list().segmentCount(), 0);
+}
+
+void TestEntertainmentBoard::boardSizeIsWrittenSparingly() {
+    ManualClock &clock = manualClock().clock();
+    YuleWindow board(routeExtra());
+    QVERIFY(runUntil(clock, [&] { return board.state().scriptId().has_value(); }));
+    const int before = BoardDesktopWindowSession::boardSizeWrites();
+    // A resize drag: an event every 10 ms for 300 ms.
+    for (int step = 1; step <= 30; ++step) {
+        board.window.resize(900 + 3 * step, 600 + step);
+        drainEvents();
+        clock.advance(10);
+    }
+    QVERIFY(BoardDesktopWindowSession::boardSizeWrites() - before <= 1);
+    clock.advance(BoardDesktopWindowSession::kPersistIntervalMs);
+    drainEvents();
+    const int afterDrag = BoardDesktopWindowSession::boardSizeWrites();
+    QVERIFY(afterDrag - before >= 1 && afterDrag - before <= 2);
+    // The last size of the drag is the one kept (full screen: the window-manager test).
+    QCOMPARE(WindowFrameCache::loadBoardSession(), std::optional<QSizeF>(QSizeF(990, 630)));
 }
 
 void TestEntertainmentBoard::keysPassOnceAndTapsFollowTheMode() {

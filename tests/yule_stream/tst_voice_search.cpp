@@ -17,6 +17,7 @@
 #include "services/audio_recorder.h"
 #include "services/record_service.h"
 #include "services/service_socket_xun_fei.h"
+#include "services/sherpa_asr_isolate.h"
 #include "test_support.h"
 
 #include <QJsonArray>
@@ -198,6 +199,9 @@ private Q_SLOTS:
                                     frame(3, {"\n几岁"}, 2)}));
         QVERIFY(stand.vm.isVoiceSearching());
         QVERIFY(OverlayDialog::isAnyOpen());
+        // Only the microphone and the dictation: no recogniser worker was started.
+        QVERIFY(!stand.vm.findChild<SherpaAsrIsolate *>());
+        QVERIFY(stand.vm.hasVoiceSearchCapture());
         QVERIFY(stand.speak());
         QCOMPARE(stand.search->voiceText(), QStringLiteral("主播+&=#%"));
         QVERIFY(stand.speak());
@@ -424,29 +428,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         VoiceStand stand;
         QVERIFY(stand.start());
-        auto delta = [](const QJsonValue &content) {
-            return "event:conversation.message.delta\ndata:" +
-                   QJsonDocument(QJsonObject{{"type", "answer"}, {"content", content}})
-                       .toJson(QJsonDocument::Compact) +
-                   "\n\n";
-        };
-        SseScript script;
-        script.intervalMs = 10;
-        script.pieces = {"event:conversation.chat.created\ndata:{}\n\n", delta("第一段")};
-        if (kind == QLatin1String("hold")) {
-            script.ending = SseScript::Ending::Hold;
-        } else if (kind == QLatin1String("break")) {
-            script.pieces.append("event:conversation.message.delta\ndata:{\"content\":\"半");
-            script.ending = SseScript::Ending::Abort;
-        } else {
-            script.pieces += {delta(5),
-                              delta(QJsonArray{"x"}),
-                              delta(QJsonObject{{"a", 1}}),
-                              delta(QJsonValue::Null),
-                              delta("第二段"),
-                              "event:done\ndata:\"[DONE]\"\n\n"};
-        }
-        stand.services->bot().queueScript(script);
+        stand.services->bot().queueScript(
+            *SseScriptCatalogue::botByName(QStringLiteral("bot-") + kind));
         QSignalSpy events(stand.search->botEvents(), &SSEEventController::added);
         stand.title.setText(QStringLiteral("主题"));
         stand.text.setText(QStringLiteral("旧的"));
@@ -463,6 +446,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!stand.search->isBotAnswering());
         stand.advance(1000);
         QCOMPARE(stand.text.text(), expected);
+        if (kind == QLatin1String("non-string"))
+            QCOMPARE(stand.fixture.log().count(QStringLiteral("E: content 不是文本")), 3);
     }
 
     // The tear-down ends listening, the stream of a reply and a bot answer, and leaves no

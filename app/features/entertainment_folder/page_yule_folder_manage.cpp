@@ -241,7 +241,8 @@ QWidget *PageYuleFolderManage::buildRow(const FolderItem &category, bool editabl
                                                             " border-radius: 4px; padding: 2px 6px;"
                                                             " font-size: 11px;"));
         tag->setObjectName(QStringLiteral("systemTag"));
-        layout->addWidget(tag);
+        tag->setFixedHeight(20);
+        layout->addWidget(tag, 0, Qt::AlignVCenter);
         return row;
     }
     auto *rename = new QPushButton(QStringLiteral("重命名"), row);

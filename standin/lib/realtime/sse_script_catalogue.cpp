@@ -1,5 +1,9 @@
 #include "realtime/sse_script_catalogue.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace SseScriptCatalogue {
 
 namespace {
@@ -30,7 +34,42 @@ SseScript hugeLine() {
     return script;
 }
 
+QByteArray botDelta(const QJsonValue &content) {
+    return "event:conversation.message.delta\ndata:" +
+           QJsonDocument(QJsonObject{{"type", "answer"}, {"content", content}})
+               .toJson(QJsonDocument::Compact) +
+           "\n\n";
+}
+
 } // namespace
+
+QStringList botNames() {
+    return {QStringLiteral("bot-hold"), QStringLiteral("bot-break"),
+            QStringLiteral("bot-non-string")};
+}
+
+std::optional<SseScript> botByName(const QString &name) {
+    SseScript script;
+    script.intervalMs = 10;
+    script.pieces = {"event:conversation.chat.created\ndata:{}\n\n",
+                     botDelta(QStringLiteral("第一段"))};
+    if (name == QLatin1String("bot-hold")) {
+        script.ending = SseScript::Ending::Hold;
+    } else if (name == QLatin1String("bot-break")) {
+        script.pieces.append("event:conversation.message.delta\ndata:{\"content\":\"半");
+        script.ending = SseScript::Ending::Abort;
+    } else if (name == QLatin1String("bot-non-string")) {
+        script.pieces += {botDelta(5),
+                          botDelta(QJsonArray{QStringLiteral("x")}),
+                          botDelta(QJsonObject{{"a", 1}}),
+                          botDelta(QJsonValue::Null),
+                          botDelta(QStringLiteral("第二段")),
+                          "event:done\ndata:\"[DONE]\"\n\n"};
+    } else {
+        return std::nullopt;
+    }
+    return script;
+}
 
 QString endlessPiece(int n) {
     return QStringLiteral("第%1句。").arg(n % kEndlessCycle);

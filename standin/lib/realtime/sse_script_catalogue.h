@@ -23,6 +23,14 @@ namespace SseScriptCatalogue {
 QStringList names();
 std::optional<SseScript> byName(const QString &name);
 
+// Named chat-bot answers, for tests and for "--bot-script <name>":
+//   bot-hold        created, one delta "第一段", then silence with the connection open
+//   bot-break       created, "第一段", half a delta, then the connection breaks
+//   bot-non-string  created, "第一段", deltas whose content is a number, an array, an object
+//                   and null, then "第二段" and the end
+QStringList botNames();
+std::optional<SseScript> botByName(const QString &name);
+
 // The text of each piece of the endless stream ("第N句。"); the Nth piece counts from 0.
 QString endlessPiece(int n);
 

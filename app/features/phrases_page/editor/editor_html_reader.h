@@ -5,18 +5,14 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
-
-// Reads HTML into editor operations through a document that loads no resource: every block
-// (paragraph, heading, list item, table cell, ...) becomes a line, every fragment a run with the
-// attributes the editor knows. Images and other objects are dropped; a line separator ("<br>")
-// is a line end, except a last one at the end of a block, which shows no line either.
-// Lines keep "header" (heading level) and "list" ("bullet" or "ordered") as line attributes.
+// Reads HTML into editor operations, in one pass and without loading anything: images,
+// objects, linked style sheets and every address in a value are never read.
 //
-// Long HTML is read in pieces of about `chunkUnits` side by side (the toolkit's reader takes
-// about 0.3 s per megabyte, and an office document of a few hundred pages is several
-// megabytes); the pieces read as the whole would.
-// `prepare`, when given, rewrites each piece before it is read (it must keep every tag a tag).
-QList<EditorOperation>
-htmlToEditorOperations(const QString &html, qsizetype chunkUnits = 256 * 1024,
-                       const std::function<QString(const QString &)> &prepare = {});
+// Every block (paragraph, heading, list item, table cell, division, ...) becomes a line, an
+// empty paragraph an empty line; "<br>" is a line end inside the line, except a last one at the
+// end of a block, which shows no line either. White space collapses as a browser shows it
+// (kept inside "pre" and where "white-space" asks for it). Runs carry "bold", "italic",
+// "underline", "color" and "background" ("#RRGGBB") from the tags (b, strong, i, em, u, font,
+// headings, ...), the style attributes and simple rules of style elements; the background of a
+// block is not a run's. Lines keep "header" (heading level) and "list" ("bullet" or "ordered").
+QList<EditorOperation> htmlToEditorOperations(const QString &html);

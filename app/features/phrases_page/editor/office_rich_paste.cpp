@@ -160,9 +160,9 @@ QList<EditorOperation> _htmlToDelta(const QString &html) {
 }
 
 QList<EditorOperation> _officeHtmlToDelta(const QString &html) {
-    // The style rewrites run on each piece of a long text as it is read.
-    return htmlToEditorOperations(extractOfficeHtmlFragment(html), 256 * 1024,
-                                  &_rewriteOfficeStyles);
+    // The reader takes the office spellings in style values as the rewrites leave them, so
+    // the fragment is read once, without a rewritten copy.
+    return htmlToEditorOperations(extractOfficeHtmlFragment(html));
 }
 
 bool _isBlankText(const QString &text) {
@@ -267,15 +267,9 @@ QString extractOfficeHtmlFragment(const QString &html) {
     return replaceMatches(text, title, [](const QRegularExpressionMatch &) { return QString(); });
 }
 
-// Only style values are rewritten: the value of every style attribute and the content of every
-// style element. Visible text ("Background: is a word") and anything across a tag stay as they
-// are. Line breaks inside the HTML stay line breaks of the source, not of the text: office
-// programs wrap long paragraphs there.
-QString preprocessOfficeHtml(const QString &html) {
-    return _rewriteOfficeStyles(extractOfficeHtmlFragment(html));
-}
+namespace {
 
-QString office_rich_paste_detail::_rewriteOfficeStyles(const QString &fragment) {
+QString rewriteOfficeStyles(const QString &fragment) {
     static const QRegularExpression tags = compiled(R"(<[^>]*>)");
     static const QRegularExpression styleAttribute =
         compiled(R"re((\bstyle\s*=\s*)("([^"]*)"|'([^']*)'))re");
@@ -318,6 +312,16 @@ QString office_rich_paste_detail::_rewriteOfficeStyles(const QString &fragment) 
     else
         out += rest;
     return out;
+}
+
+} // namespace
+
+// Only style values are rewritten: the value of every style attribute and the content of every
+// style element. Visible text ("Background: is a word") and anything across a tag stay as they
+// are. Line breaks inside the HTML stay line breaks of the source, not of the text: office
+// programs wrap long paragraphs there.
+QString preprocessOfficeHtml(const QString &html) {
+    return rewriteOfficeStyles(extractOfficeHtmlFragment(html));
 }
 
 bool isClipboardSourcePath(const QString &text) {

@@ -36,10 +36,8 @@ bool isClipboardSourcePath(const QString &text);
 
 namespace office_rich_paste_detail {
 QList<EditorOperation> _htmlToDelta(const QString &html);
-// _htmlToDelta(preprocessOfficeHtml(html)), with the rewrites done piece by piece.
+// What _htmlToDelta(preprocessOfficeHtml(html)) gives, reading the fragment only once.
 QList<EditorOperation> _officeHtmlToDelta(const QString &html);
-// The rewrites of preprocessOfficeHtml on a fragment already cut out.
-QString _rewriteOfficeStyles(const QString &fragment);
 QVariantMap _sanitizeInline(const QVariantMap &attributes);
 std::optional<QString> _normalizePasteColor(const QVariant &value);
 int _deltaTextLength(const QList<EditorOperation> &operations);

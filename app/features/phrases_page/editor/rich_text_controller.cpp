@@ -9,6 +9,9 @@
 #include <QMimeData>
 #include <QTextBlock>
 
+#include <array>
+#include <vector>
+
 using namespace editor_text_format;
 
 namespace {
@@ -343,10 +346,24 @@ void RichTextController::setPendingStyle(const QVariantMap &attributes) {
 
 void RichTextController::insertOperations(QTextCursor &cursor,
                                           const QList<EditorOperation> &operations) {
+    // Formats are made once per distinct attribute map and per heading level: a long paste
+    // has a few styles over hundreds of thousands of runs.
+    std::vector<std::pair<QVariantMap, QTextCharFormat>> charFormats;
+    const auto charFormatFor = [&charFormats](const QVariantMap &attributes) {
+        for (const auto &[known, format] : charFormats) {
+            if (known == attributes)
+                return format;
+        }
+        charFormats.emplace_back(attributes, charFormatOf(attributes));
+        return charFormats.back().second;
+    };
+    std::array<QTextBlockFormat, 7> lineFormats;
+    for (int level = 0; level < int(lineFormats.size()); ++level)
+        lineFormats[level] = lineFormat(level);
     for (const EditorOperation &operation : operations) {
         if (operation.isEmbed() || operation.text.isEmpty())
             continue;
-        const QTextCharFormat format = charFormatOf(operation.attributes);
+        const QTextCharFormat format = charFormatFor(operation.attributes);
         const bool lineEnd = operation.text == u"\n";
         qsizetype from = 0;
         while (from <= operation.text.size()) {
@@ -359,7 +376,10 @@ void RichTextController::insertOperations(QTextCursor &cursor,
             // The rest of the line keeps the line's own attributes; the ended part takes the
             // attributes of this line break.
             const QTextBlockFormat rest = cursor.blockFormat();
-            cursor.setBlockFormat(lineFormat(lineEnd ? headingOf(operation.attributes) : 0));
+            const QTextBlockFormat &ended =
+                lineFormats[lineEnd ? headingOf(operation.attributes) : 0];
+            if (rest != ended)
+                cursor.setBlockFormat(ended);
             cursor.insertBlock(rest, QTextCharFormat());
             from = to + 1;
         }
@@ -371,6 +391,7 @@ void RichTextController::replaceRange(int start, int length,
     const int last = document_->characterCount() - 1;
     start = std::clamp(start, 0, last);
     length = std::clamp(length, 0, last - start);
+    QTextCursor result(document_);
     {
         const TextLayoutPause pause(document_, length + textLength(operations) > bulkChangeUnits);
         QTextCursor cursor(document_);
@@ -379,10 +400,10 @@ void RichTextController::replaceRange(int start, int length,
         cursor.setPosition(start + length, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
         insertOperations(cursor, operations);
+        // Placed inside the edit, the caret does not lay out the document up to itself.
+        result.setPosition(std::clamp(caret, 0, document_->characterCount() - 1));
         cursor.endEditBlock();
     }
-    QTextCursor result(document_);
-    result.setPosition(std::clamp(caret, 0, document_->characterCount() - 1));
     replaceCursor(result);
 }
 

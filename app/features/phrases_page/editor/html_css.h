@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// The part of CSS that the editor keeps from pasted HTML: weight, slant, underline, text and
+// background colour, and how white space is treated. Values it does not know are ignored, as
+// a browser ignores them; nothing named in a value (an image address, an imported sheet) is
+// ever read.
+//
+// Office programs spell some of it their own way, and these read as the plain CSS they stand
+// for: "mso-highlight" is the background colour, the "background" shorthand gives its colour,
+// and weights 600 to 900 and "bolder" are bold.
+namespace html_css {
+
+enum class WhiteSpace : quint8 { collapse, preserve, preserveBreaks };
+
+// A colour value; alpha 0 is "no colour" ("transparent").
+using Colour = QRgb;
+
+struct Declarations {
+    std::optional<bool> bold;
+    std::optional<bool> italic;
+    std::optional<bool> underline;
+    std::optional<Colour> color;
+    std::optional<Colour> background;
+    std::optional<WhiteSpace> whiteSpace;
+
+    // The values set in `later` replace these.
+    void merge(const Declarations &later);
+    bool isEmpty() const;
+};
+
+// One declaration block ("color: red; font-weight: 700"), as in a style attribute.
+Declarations parseDeclarations(QStringView css);
+// A colour: "#RGB", "#RRGGBB", "#AARRGGBB", a colour name, "rgb(...)"/"rgba(...)", or
+// "transparent"; none for anything else ("windowtext", "inherit").
+std::optional<Colour> parseColour(QStringView value);
+
+// The rules of style elements whose selectors are simple: "p", ".name", "p.name", "*", in
+// comma-separated lists. Rules with other selectors, and at-rules, are skipped.
+class StyleSheet {
+public:
+    void add(QStringView css);
+    bool isEmpty() const { return rules_.isEmpty(); }
+    // What the rules give an element (tag in lower case; its class attribute), the more
+    // specific and the later rules winning.
+    Declarations match(QStringView tag, QStringView classes) const;
+
+private:
+    struct Rule {
+        QString tag;      // empty: any
+        QString cssClass; // empty: none required
+        int specificity;
+        int order;
+        Declarations declarations;
+    };
+    void addRule(QStringView selectors, const Declarations &declarations);
+
+    QList<Rule> rules_;
+    mutable QHash<QString, Declarations> matched_;
+};
+
+} // namespace html_css
