@@ -101,12 +101,20 @@ struct Folders {
     }
     // The first card's three dots (further right when the list has no scroll bar).
     QPoint firstLineMenu() const {
-        const QImage image = shot();
-        for (int x = kLineMenus.left(); x < kLineMenus.right(); ++x)
-            for (int y = 306; y < 326; ++y)
-                if (ScreenPixels::near(image.pixelColor(x, y), 0x4E5969, 40))
-                    return QPoint(x + 6, y);
-        return {};
+        QPoint found;
+        QTest::qWaitFor(
+            [&] {
+                const QImage image = shot();
+                for (int x = kLineMenus.left(); x < kLineMenus.right(); ++x)
+                    for (int y = 306; y < 326; ++y)
+                        if (ScreenPixels::near(image.pixelColor(x, y), 0x4E5969, 40)) {
+                            found = QPoint(x + 6, y);
+                            return true;
+                        }
+                return false;
+            },
+            10000);
+        return found;
     }
     void drag(const QPoint &from, const QPoint &to) const {
         const auto at = [this](const QPoint &p) {
@@ -149,6 +157,11 @@ struct Folders {
         return waitForPixel(kEditorSave, kAccent) &&
                QTest::qWaitFor([this] { return pixelIs(QPoint(420, 150), 0xFFFFFF, 4); }, 10000);
     }
+    // The chosen source chip is white; the other lets the grey of the tabs show.
+    bool chooseTab(const QPoint &tab) const {
+        click(tab);
+        return waitForPixel(tab + QPoint(-80, 0), 0xFFFFFF, 4);
+    }
     bool saveEditor() const {
         click(kEditorSave);
         return QTest::qWaitFor([this] { return !ScreenPixels::dimmed(shot()); }, 10000);
@@ -167,12 +180,11 @@ private Q_SLOTS:
     void pageAsDrawn() {
         Folders folders;
         QVERIFY(folders.start());
-        const QImage shot = folders.shot();
-        shot.save(kShots + QStringLiteral("page.png"));
-        QVERIFY(ScreenPixels::near(shot.pixelColor(kCreateButton), kAccent));
-        QVERIFY(ScreenPixels::near(shot.pixelColor(kFirstRowTint), 0xE9F4F4, 12));
-        QVERIFY(ScreenPixels::near(shot.pixelColor(kFirstHideButton), 0xFF8A00, 30));
-        QVERIFY(ScreenPixels::near(shot.pixelColor(kSelectedChip), 0xFFFFFF, 6));
+        QVERIFY(folders.waitForPixel(kCreateButton, kAccent));
+        QVERIFY(folders.waitForPixel(kFirstRowTint, 0xE9F4F4, 12)); // the selected row
+        QVERIFY(folders.waitForPixel(kFirstHideButton, 0xFF8A00, 30));
+        QVERIFY(folders.waitForPixel(kSelectedChip, 0xFFFFFF, 6));
+        folders.shot().save(kShots + QStringLiteral("page.png"));
     }
 
     void categoriesManagedInTheSheet() {
@@ -193,7 +205,12 @@ private Q_SLOTS:
                                  10000);
 
         // Rename the new one (the second own row), then delete the first own one.
-        QTest::qWait(300); // the rows are rebuilt after the sheet's reload
+        // The rows are rebuilt after the sheet's reload: the second own row has its buttons.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ScreenPixels::count(folders.shot(),
+                                QRect(kRenameX - 34, kOwnRowY + kOwnRowPitch - 16, 68, 32),
+                                kAccent) > 20,
+            10000);
         folders.click(QPoint(kRenameX, kOwnRowY + kOwnRowPitch));
         QVERIFY(folders.answerNameDialog(QStringLiteral("Renamed"), true));
         QTRY_VERIFY_WITH_TIMEOUT(folders.titles("showList").contains(QStringLiteral("Renamed")),
@@ -224,7 +241,6 @@ private Q_SLOTS:
                          QStringLiteral("欢迎新人")}),
             10000);
         // Hide the first row; open the hidden section and show 催单话术 again.
-        QTest::qWait(300);
         folders.click(kFirstHideButton);
         QTRY_VERIFY_WITH_TIMEOUT(folders.titles("hiddenList").contains(QStringLiteral("感谢礼物")),
                                  10000);
@@ -259,7 +275,7 @@ private Q_SLOTS:
         QCOMPARE(created.value(QStringLiteral("search")).toString(), QStringLiteral("hello"));
 
         // Edit it from "我的".
-        folders.click(kOwnTab);
+        QVERIFY(folders.chooseTab(kOwnTab));
         QTRY_VERIFY_WITH_TIMEOUT(ScreenPixels::count(folders.shot(), kLineMenus, 0x4E5969, 40) > 6,
                                  10000);
         QVERIFY(folders.openEditorBy(
@@ -273,24 +289,21 @@ private Q_SLOTS:
             QStringLiteral("edited"), 10000);
 
         // Copy the first system line into an own one.
-        folders.click(kSystemTab);
-        QTest::qWait(300);
+        QVERIFY(folders.chooseTab(kSystemTab));
         QVERIFY(folders.openEditorBy(
             [&] { QVERIFY(folders.chooseLineMenu(folders.firstLineMenu(), 1)); }));
         QVERIFY(folders.saveEditor());
         QTRY_COMPARE_WITH_TIMEOUT(folders.lines(1, 2).size(), 2, 10000);
 
         // Page through the system lines: the second page shows other lines.
-        folders.click(kSystemTab);
-        QTest::qWait(300);
+        QVERIFY(folders.chooseTab(kSystemTab));
         const QImage firstPage = folders.shot().copy(kFirstLineText);
         folders.click(kNextPage);
         QTRY_VERIFY_WITH_TIMEOUT(folders.shot().copy(kFirstLineText) != firstPage, 10000);
         folders.shot().save(kShots + QStringLiteral("page-two.png"));
 
         // Delete an own line after the question.
-        folders.click(kOwnTab);
-        QTest::qWait(300);
+        QVERIFY(folders.chooseTab(kOwnTab));
         QVERIFY(folders.chooseLineMenu(folders.firstLineMenu(), 2));
         QTRY_VERIFY_WITH_TIMEOUT(ScreenPixels::dimmed(folders.shot()), 10000);
         folders.program->key(QStringLiteral("Return"));

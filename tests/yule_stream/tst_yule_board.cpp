@@ -228,13 +228,15 @@ private Q_SLOTS:
             board.window.grab().save(shot);
     }
 
-    // The tear-down while one line streams and the next press waits its 50 ms: the stream's
-    // connection closes, the waiting flow never asks, no microphone or dictation stays open.
+    // The tear-down while one line streams, the next flow waits its 50 ms and the listening
+    // dialog is open: the waiting flow never asks, the dialog goes, no microphone or dictation
+    // connection stays open.
     void tearDownLeavesNothingRunning() {
         Stand stand;
         QVERIFY(stand.start());
-        stand.services->sse().queueScript(kChat,
-                                          *SseScriptCatalogue::byName(QStringLiteral("hold")));
+        for (int n = 0; n < 2; ++n)
+            stand.services->sse().queueScript(kChat,
+                                              *SseScriptCatalogue::byName(QStringLiteral("hold")));
         QSignalSpy asked(&stand.services->sse(), &InteractionSseRoutes::requestSeen);
         QPointer<YuleSseMixin> flows;
         {
@@ -244,14 +246,24 @@ private Q_SLOTS:
             board.state()._handleYuleButtonType(board.category(kWelcome));
             QTRY_COMPARE(board.panelText(), QStringLiteral("等待中"));
             QCOMPARE(asked.size(), 1);
+            // The listening dialog is open too, with the microphone and the dictation.
+            board.state().voiceSearch()._handleVoiceSearch();
+            QTRY_VERIFY(board.state().voiceSearch().isListening());
+            QVERIFY(OverlayDialog::isAnyOpen());
+            QVERIFY(RecordService::instance().currentStream());
+            // The voice search ended the stream; a line is streaming again when the board goes.
+            board.state()._handleYuleButtonType(board.category(kWelcome));
+            QTRY_COMPARE(asked.size(), 2);
+            QTRY_VERIFY(board.state().sse().isRequestRunning());
             // The next line's flow stops this stream and waits; the board goes meanwhile.
             board.state().sse().handleSSEFlow(board.category(kGifts), {});
             QVERIFY(!flows->isRequestRunning());
         }
         QVERIFY(!flows); // the flows went with the board
         QVERIFY(!asked.wait(300));
-        QCOMPARE(asked.size(), 1);
-        QVERIFY(!RecordService::instance().currentStream());
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(!OverlayDialog::isAnyOpen());
+        QTRY_VERIFY(!RecordService::instance().currentStream());
         QVERIFY(!ServiceSocketXunFei::instance().isOpen());
     }
 };
