@@ -7,8 +7,8 @@
 #include "core/utils/manual_clock.h"
 #include "core/utils/overlay_dialog.h"
 #include "core/utils/system_ability.h"
-#include "core/utils/window_frame_cache.h"
 #include "core/utils/toast_layer.h"
+#include "core/utils/window_frame_cache.h"
 #include "core/window/window_manager.h"
 #include "features/entertainment_board/entertainment_board_page.h"
 #include "features/entertainment_board/entertainment_board_splitter.h"
@@ -18,6 +18,7 @@
 #include "features/phrases_page/board/board_desktop_window_session.h"
 #include "features/phrases_page/board/board_view_model.h"
 #include "features/phrases_page/board/board_window_controls.h"
+#include "features/phrases_page/pickers/widget_push_word.h"
 #include "features/setting_page/page_live_setting.h"
 #include "provider/provider_scope.h"
 #include "provider/tavrin_setting_provider.h"
@@ -198,6 +199,7 @@ private Q_SLOTS:
     void toolbarFollowsTheMode_data();
     void toolbarFollowsTheMode();
     void loopToastAndPin();
+    void pickerOpensOnceAndLoadsThePick();
 
 private:
     // One manual clock for the whole run: a request still in flight when a test ends keeps
@@ -677,7 +679,8 @@ void TestEntertainmentBoard::missingContentAndCategory() {
     QVERIFY(!board.page->yulePanel()->header()->isVisible());
     // An own line without content, and one whose category is gone, show as empty text.
     StandinDb &db = standin_->api().db();
-    db.exec(QStringLiteral("UPDATE lines SET content = NULL WHERE category_id = ?"), {kOwnCategory});
+    db.exec(QStringLiteral("UPDATE lines SET content = NULL WHERE category_id = ?"),
+            {kOwnCategory});
     waitFor(board.state()._handleYuleButtonType(board.category(kOwnCategory)));
     QCOMPARE(board.state().yuleText(), QString());
     QCOMPARE(board.state().yuleTitle(), QStringLiteral("我的常用语"));
@@ -789,6 +792,30 @@ void TestEntertainmentBoard::loopToastAndPin() {
     QTest::mouseClick(controls->fullScreenButton(), Qt::LeftButton);
     QVERIFY(!WindowManager::instance().isFullScreen());
     QVERIFY(!board.state().frame().isAlwaysOnTop());
+}
+
+void TestEntertainmentBoard::pickerOpensOnceAndLoadsThePick() {
+    ManualClock &clock = manualClock().clock();
+    YuleWindow board(routeExtra(), QSize(1000, 700));
+    QVERIFY(runUntil(clock, [&] { return board.engine().lastLoadApplied(); }));
+    board.hover(true);
+    BoardBottomBarAction *change = board.page->chip(QStringLiteral("切换台词"));
+    QTest::mouseClick(change, Qt::LeftButton);
+    clock.advance(200);
+    QTest::mouseClick(change, Qt::LeftButton);
+    clock.advance(EntertainmentBoardPageState::kPickerDebounceMs);
+    drainEvents();
+    QCOMPARE(board.window.findChildren<WidgetPushWord *>().size(), 1);
+    QVERIFY(OverlayDialog::isAnyOpen());
+    // A pick of one element: that script, no folder chip.
+    standin_->api().clearRequests();
+    board.state().applyPickedScript({5});
+    QVERIFY(runUntil(clock, [&] { return board.engine().id() == 5; }));
+    QCOMPARE(board.state().scriptId(), std::optional<qint64>(5));
+    const QList<StandinRequestRecord> finds =
+        standin_->requestsTo(QStringLiteral("/api/dialogue/find"));
+    QCOMPARE(finds.size(), 1);
+    QVERIFY(!QUrlQuery(finds.first().query).hasQueryItem(QStringLiteral("type")));
 }
 
 QTEST_MAIN(TestEntertainmentBoard)

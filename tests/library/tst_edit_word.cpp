@@ -113,6 +113,34 @@ private Q_SLOTS:
         QCOMPARE(toasts.first().first().toString(), QStringLiteral("添加成功"));
     }
 
+    // An untitled script is sent with no title; the service's answer is shown and the dialog
+    // keeps the text, so that a title can be added and the script saved.
+    void untitledScriptIsAnsweredByTheService() {
+        Future<std::optional<bool>> result;
+        PageEditWord *page = open({}, &result);
+        QVERIFY(page);
+        page->editor()->textArea()->setFocus();
+        typeText(page->editor()->textArea(), QStringLiteral("没有标题的台词"));
+        QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
+        pressSave(page);
+        QVERIFY(fixture_->waitForRequests(kAdd, 1));
+        const QJsonObject body = fixture_->lastBody(kAdd);
+        QVERIFY(body.contains(QStringLiteral("title")));
+        QVERIFY(body.value(QStringLiteral("title")).isNull());
+        QTRY_VERIFY(!toasts.isEmpty());
+        QCOMPARE(toasts.last().first().toString(), QStringLiteral("请输入标题"));
+        QTRY_VERIFY(page->saveButton()->isEnabled());
+        QVERIFY(!result.isFinished());
+        QCOMPARE(page->vm()->plainWord(), QStringLiteral("没有标题的台词"));
+
+        typeText(page->titleField(), QStringLiteral("补上标题"));
+        pressSave(page);
+        QVERIFY(waitFor(result).ok());
+        QCOMPARE(result.result().value(), std::optional<bool>(true));
+        QCOMPARE(fixture_->lastBody(kAdd).value(QStringLiteral("title")).toString(),
+                 QStringLiteral("补上标题"));
+    }
+
     void scriptIsLoadedAndSavedOnce() {
         fixture_->api().holdReplies(kFind);
         Future<std::optional<bool>> result;

@@ -6,12 +6,14 @@
 #include "features/phrases_page/phrases_view_parts.h"
 #include "features/phrases_page/phrases_vm.h"
 #include "library_fixture.h"
+#include "main/app_theme.h"
 #include "test_support.h"
 #include "widgets/elided_text_label.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -101,6 +103,74 @@ private Q_SLOTS:
         for (const QLabel *label : page->table()->row(0)->findChildren<QLabel *>())
             dashes = dashes || label->text() == QStringLiteral("--");
         QVERIFY(dashes);
+    }
+
+    // The row menu answers the keys of any menu, and its delete entry is drawn in red.
+    void rowMenuByKeyboard_data() {
+        QTest::addColumn<bool>("pinned");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("chosen"); // -1: nothing
+        QTest::newRow("first-entry")
+            << false << QList<int>{Qt::Key_Down, Qt::Key_Return} << int(PhrasesMoreAction::top);
+        QTest::newRow("edit") << true << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter}
+                              << int(PhrasesMoreAction::edit);
+        QTest::newRow("up-reaches-delete") << false << QList<int>{Qt::Key_Up, Qt::Key_Return}
+                                           << int(PhrasesMoreAction::deleteWord);
+        QTest::newRow("escape") << false << QList<int>{Qt::Key_Down, Qt::Key_Escape} << -1;
+    }
+    void rowMenuByKeyboard() {
+        QFETCH(bool, pinned);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, chosen);
+        // Drawn with the program's own style sheet, as in the window.
+        AppTheme::apply(window_.get());
+        PhrasesTable table(window_.get());
+        WordItem item;
+        item.id = 7;
+        item.title = QStringLiteral("开场话术");
+        item.isTop = pinned ? 1 : 0;
+        table.setRows({item});
+        table.setGeometry(0, 0, 900, 200);
+        table.show();
+        QList<int> actions;
+        connect(&table, &PhrasesTable::actionRequested, this,
+                [&](const WordItem &row, PhrasesMoreAction action) {
+                    QCOMPARE(row.id, std::optional<qint64>(7));
+                    actions.append(int(action));
+                });
+        auto *more = table.row(0)->findChild<QToolButton *>(QStringLiteral("moreButton"));
+        more->click();
+        QPointer<PhrasesRowMenu> menu = table.row(0)->findChild<PhrasesRowMenu *>();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QStringList texts;
+        for (const QAction *action : menu->actions())
+            texts.append(action->text());
+        QCOMPARE(texts, QStringList({pinned ? QStringLiteral("取消置顶") : QStringLiteral("置顶"),
+                                     QStringLiteral("编辑"), QStringLiteral("删除")}));
+        QCOMPARE(menu->danger(), menu->actions().last());
+        // Red pixels only in the delete entry's row.
+        const QImage shot = menu->grab().toImage();
+        const auto redRows = [&](const QRect &area) {
+            int rows = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c =
+                        shot.pixelColor(x * shot.devicePixelRatio(), y * shot.devicePixelRatio());
+                    if (c.red() > 180 && c.green() < 110 && c.blue() < 110) {
+                        ++rows;
+                        break;
+                    }
+                }
+            }
+            return rows;
+        };
+        QVERIFY(redRows(menu->actionGeometry(menu->actions().last())) > 3);
+        QCOMPARE(redRows(menu->actionGeometry(menu->actions().at(1))), 0);
+        for (int key : keys)
+            QTest::keyClick(menu, Qt::Key(key));
+        QTRY_VERIFY(!menu || !menu->isVisible());
+        QCOMPARE(actions, chosen < 0 ? QList<int>() : QList<int>{chosen});
     }
 };
 

@@ -75,10 +75,11 @@ public:
     static Future<ModelWordList> apiWordList(qint64 page, qint64 limit,
                                              std::optional<qint64> folderId,
                                              const std::optional<QString> &keyword);
-    static Future<Unit> apiAddWord(const QString &title, const QString &content,
+    // A title of none is sent as null (a script never titled); the service answers it.
+    static Future<Unit> apiAddWord(const std::optional<QString> &title, const QString &content,
                                    std::optional<qint64> folderId);
-    static Future<Unit> apiUpdateWord(qint64 id, const QString &title, const QString &content,
-                                      std::optional<qint64> folderId);
+    static Future<Unit> apiUpdateWord(qint64 id, const std::optional<QString> &title,
+                                      const QString &content, std::optional<qint64> folderId);
     static Future<Unit> apiUpdateFileWeight(qint64 currentId, qint64 nextId);
     static Future<Unit> apiTopWord(qint64 id, bool isTop);
     static Future<Unit> apiDeleteWord(qint64 id);

@@ -13,6 +13,9 @@ QVariant orNull(std::optional<qint64> value) {
 QJsonValue jsonOrNull(std::optional<qint64> value) {
     return value ? QJsonValue(*value) : QJsonValue();
 }
+QJsonValue jsonOrNull(const std::optional<QString> &value) {
+    return value ? QJsonValue(*value) : QJsonValue();
+}
 
 DioManager &dio() {
     return DioManager::getInstance();
@@ -75,19 +78,19 @@ Future<ModelWordList> Api::apiWordList(qint64 page, qint64 limit, std::optional<
                    {}}));
 }
 
-Future<Unit> Api::apiAddWord(const QString &title, const QString &content,
+Future<Unit> Api::apiAddWord(const std::optional<QString> &title, const QString &content,
                              std::optional<qint64> folderId) {
     return postNone(QStringLiteral("/api/dialogue/add"),
-                    {{QStringLiteral("title"), title},
+                    {{QStringLiteral("title"), jsonOrNull(title)},
                      {QStringLiteral("content"), content},
                      {QStringLiteral("folder_id"), jsonOrNull(folderId)}});
 }
 
-Future<Unit> Api::apiUpdateWord(qint64 id, const QString &title, const QString &content,
-                                std::optional<qint64> folderId) {
+Future<Unit> Api::apiUpdateWord(qint64 id, const std::optional<QString> &title,
+                                const QString &content, std::optional<qint64> folderId) {
     return postNone(QStringLiteral("/api/dialogue/edit"),
                     {{QStringLiteral("id"), id},
-                     {QStringLiteral("title"), title},
+                     {QStringLiteral("title"), jsonOrNull(title)},
                      {QStringLiteral("content"), content},
                      {QStringLiteral("folder_id"), jsonOrNull(folderId)}});
 }

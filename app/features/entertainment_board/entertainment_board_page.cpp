@@ -19,6 +19,7 @@
 #include "widgets/board/board_script_list.h"
 #include "widgets/board/widget_ai_word_render.h"
 #include "widgets/board/widget_xu_xian_render.h"
+#include "widgets/small_spinner.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -55,7 +56,8 @@ EntertainmentBoardPage::EntertainmentBoardPage(const EntertainmentBoardRouteExtr
     , splitter_(new EntertainmentBoardSplitter(this))
     , panel_(new EntertainmentYulePanel(state_->viewModel().yuleScrollController(), this))
     , barScroll_(new BoardBottomBarScroll(this))
-    , bar_(new BoardBottomBar(barScroll_, this)) {
+    , bar_(new BoardBottomBar(barScroll_, this))
+    , spinner_(new SmallSpinner(28, this)) {
     setObjectName(QStringLiteral("entertainmentBoardPage"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -175,6 +177,7 @@ void EntertainmentBoardPage::refresh() {
     render_->setVisible(ready && hasScript);
     guideLine_->setVisible(ready && hasScript && state_->prompterHeight() > 4);
     pickButton_->setVisible(ready && !hasScript);
+    spinner_->setVisible(!ready); // until the prompter settings are read
     const BoardViewModel &engine = state_->viewModel();
     RemoteProvider *remote = state_->frame().remote();
     dots_->setState(remote && remote->connected(),
@@ -225,6 +228,7 @@ void EntertainmentBoardPage::place() {
     const int panelTop = prompterHeight + EntertainmentBoardSplitter::kHeight;
     panel_->setGeometry(rail, panelTop, centreWidth, std::max(0, rowHeight - panelTop));
     bar_->setGeometry(0, height() - BoardBottomBar::kHeight, width(), BoardBottomBar::kHeight);
+    spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
 
     const QRect area = prompter_->rect();
     const qreal bound = std::max<qreal>(area.height() - BoardViewModel::kGuideLineMargin, 0);

@@ -23,6 +23,7 @@ class VoiceSearchPills;
 class YuleTitleBlock;
 class QHBoxLayout;
 class QPushButton;
+class SmallSpinner;
 class WidgetAiWordRender;
 class WidgetXuXianRender;
 
@@ -107,6 +108,7 @@ private:
     EntertainmentYulePanel *panel_;
     BoardBottomBarScroll *barScroll_;
     BoardBottomBar *bar_;
+    SmallSpinner *spinner_;
     QList<BoardBottomBarAction *> chips_;
     QWidget *voicePills_ = nullptr;
     VoiceSearchPills *voiceSearchPills_ = nullptr;

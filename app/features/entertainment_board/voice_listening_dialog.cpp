@@ -28,10 +28,6 @@ VoiceWaveform::VoiceWaveform(QWidget *parent)
     });
 }
 
-bool VoiceWaveform::isAnimating() const {
-    return timer_->isActive();
-}
-
 void VoiceWaveform::showEvent(QShowEvent *event) {
     timer_->start();
     QWidget::showEvent(event);

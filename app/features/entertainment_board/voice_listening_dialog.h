@@ -18,7 +18,6 @@ public:
 
     explicit VoiceWaveform(QWidget *parent = nullptr);
     QSize sizeHint() const override { return {360, 80}; }
-    bool isAnimating() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -20,7 +20,6 @@ public:
                        std::function<void()> action, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
-    QColor firstColor() const { return from_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

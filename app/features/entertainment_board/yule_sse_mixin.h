@@ -57,8 +57,6 @@ public:
     // The board's tear-down: cancels what runs or waits and refuses further flows.
     void disposeSseResources();
 
-    // Counts every start and cancellation; a callback of an older generation is dropped.
-    int generation() const { return generation_; }
     bool isRequestRunning() const { return _cancelToken.has_value(); }
     const StreamTextBuffer &buffer() const { return *_messageBuffer; }
 
@@ -76,6 +74,6 @@ private:
     std::function<void()> startAfterWait_;
     ClockTimer *switchTimer_;
     StreamTextBuffer *_messageBuffer;
-    int generation_ = 0;
+    int generation_ = 0; // counts every start and cancellation; older callbacks are dropped
     bool disposed_ = false;
 };

@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyleOptionMenuItem>
 #include <QToolButton>
-#include <QWidgetAction>
 
 namespace {
 constexpr int kColumnStretch[] = {4, 2, 2, 1};
@@ -171,35 +171,46 @@ PhrasesRow::PhrasesRow(const WordItem &item, PhrasesTable *table)
 }
 
 void PhrasesRow::openMenu() {
-    auto *menu = new QMenu(this);
+    auto *menu = new PhrasesRowMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("rowMenu"));
     const bool pinned = item_.isTop == 1;
-    const auto add = [this, menu](const QString &icon, const QString &text, const char *color,
+    const auto add = [this, menu](const QString &icon, const QString &text,
                                   PhrasesMoreAction action) {
-        auto *entry = new QWidgetAction(menu);
-        auto *button = new QToolButton(menu);
-        button->setObjectName(QStringLiteral("menuEntry"));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setIcon(PhrasesAssets::icon(icon));
-        button->setText(text);
-        button->setAutoRaise(true);
-        button->setMinimumWidth(120);
-        button->setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 6px 10px;"
-                                             " border: none; text-align: left; }"
-                                             "QToolButton:hover { background: #F3F4F6; }")
-                                  .arg(QLatin1String(color)));
-        entry->setDefaultWidget(button);
-        menu->addAction(entry);
-        connect(button, &QToolButton::clicked, this, [this, menu, action] {
-            menu->close();
+        QAction *entry = menu->addAction(PhrasesAssets::icon(icon), text);
+        connect(entry, &QAction::triggered, this, [this, action] {
             const WordItem item = item_;
             Q_EMIT table_->actionRequested(item, action);
         });
+        return entry;
     };
     add(pinned ? QStringLiteral("pin_outline") : QStringLiteral("pin"),
-        pinned ? QStringLiteral("取消置顶") : QStringLiteral("置顶"), "#333333",
-        PhrasesMoreAction::top);
-    add(QStringLiteral("edit"), QStringLiteral("编辑"), "#333333", PhrasesMoreAction::edit);
-    add(QStringLiteral("delete"), QStringLiteral("删除"), "#E53935", PhrasesMoreAction::deleteWord);
+        pinned ? QStringLiteral("取消置顶") : QStringLiteral("置顶"), PhrasesMoreAction::top);
+    add(QStringLiteral("edit"), QStringLiteral("编辑"), PhrasesMoreAction::edit);
+    menu->setDanger(
+        add(QStringLiteral("delete"), QStringLiteral("删除"), PhrasesMoreAction::deleteWord));
     menu->popup(menuButton_->mapToGlobal(QPoint(0, menuButton_->height())));
+}
+
+PhrasesRowMenu::PhrasesRowMenu(QWidget *parent)
+    : QMenu(parent) {
+    setMinimumWidth(140);
+    // The hovered or keyboard-chosen entry is tinted, its text keeps its colour.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Highlight, QColor(0xF3, 0xF4, 0xF6));
+    colours.setColor(QPalette::HighlightedText, QColor(0x33, 0x33, 0x33));
+    colours.setColor(QPalette::Text, QColor(0x33, 0x33, 0x33));
+    colours.setColor(QPalette::ButtonText, QColor(0x33, 0x33, 0x33));
+    colours.setColor(QPalette::WindowText, QColor(0x33, 0x33, 0x33));
+    setPalette(colours);
+}
+
+void PhrasesRowMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const {
+    QMenu::initStyleOption(option, action);
+    if (action != danger_)
+        return;
+    const QColor red(0xE5, 0x39, 0x35);
+    for (const QPalette::ColorRole role :
+         {QPalette::Text, QPalette::ButtonText, QPalette::WindowText, QPalette::HighlightedText})
+        option->palette.setColor(role, red);
 }

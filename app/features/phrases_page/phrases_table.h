@@ -3,6 +3,7 @@
 #include "models/word_item.h"
 
 #include <QList>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -35,6 +36,21 @@ private:
     QVBoxLayout *rowsLayout_;
     QList<PhrasesRow *> rows_;
     RowDragReorder *drag_;
+};
+
+// The row menu: a menu as any other (arrow keys, Enter, Escape), whose delete entry is red.
+class PhrasesRowMenu : public QMenu {
+    Q_OBJECT
+public:
+    explicit PhrasesRowMenu(QWidget *parent);
+    void setDanger(QAction *action) { danger_ = action; }
+    QAction *danger() const { return danger_; }
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override;
+
+private:
+    QAction *danger_ = nullptr;
 };
 
 // One script: drag handle, pin badge, title and description; update time; the start pill; the

@@ -225,10 +225,11 @@ Future<bool> EditWordVm::save() {
     _syncPlainWord();
     const QString content = Tool::cleanString(Tool::filterExtraNewlines(word_->manuscript()));
     const std::optional<qint64> folderId = folder_ ? folder_->id : std::nullopt;
-    const QString title = currentTitle_.value_or(QString());
+    // No local check of the title: an untitled script goes as it is and the service answers.
     const bool adding = !args_.id || args_.isOfficial;
-    const Future<Unit> request = adding ? Api::apiAddWord(title, content, folderId)
-                                        : Api::apiUpdateWord(*args_.id, title, content, folderId);
+    const Future<Unit> request =
+        adding ? Api::apiAddWord(currentTitle_, content, folderId)
+               : Api::apiUpdateWord(*args_.id, currentTitle_, content, folderId);
     Future<bool> done;
     request.then(this, [this, done](const Result<Unit> &r) {
         saving_ = false;
