@@ -255,23 +255,31 @@ private slots:
 
     // Files that pass every check can still make the library fail inside: an encoder whose
     // output has the wrong rank makes decoding throw through the C interface. The failure is an
-    // error event and the worker goes on with the next chunk.
+    // error event and the worker goes on with the next chunk on a new stream: the half-updated
+    // stream is never decoded again, so every failure is the same decode failure and the
+    // worker lives on.
     void libraryFailureWhileDecodingIsReported() {
         SherpaAsrIsolate asr(nullptr, options());
         auto started = asr.start(tinyConfig("flat-output"));
         QVERIFY(waitFor(started).ok());
         QSignalSpy errors(&asr, &SherpaAsrIsolate::asrError);
+        QSignalSpy lost(&asr, &SherpaAsrIsolate::workerLost);
+        feed(asr, tone(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 4, 20000);
+        for (const auto &arguments : errors) {
+            const QString error = arguments.at(0).toString();
+            QVERIFY2(error.startsWith("phase=decode; pcm_bytes=3200; error="
+                                      "SherpaOnnxDecodeOnlineStream failed: ") &&
+                         !error.contains("no new stream"),
+                     qPrintable(error));
+        }
+        // Still listening: sound after the failures is decoded (and fails) the same way.
+        const int before = int(errors.count());
         feed(asr, tone(1000));
-        QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 2, 10000);
-        const QString error = errors.at(0).at(0).toString();
-        QVERIFY2(error.startsWith(
-                     "phase=decode; pcm_bytes=3200; error=SherpaOnnxDecodeOnlineStream failed: "),
-                 qPrintable(error));
-        // The library's state is damaged by then and it may go on to crash the worker; either
-        // way every failure arrives as a decode error and the program carries on.
-        for (const auto &arguments : errors)
-            QVERIFY(arguments.at(0).toString().startsWith("phase=decode; pcm_bytes="));
+        QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= before + 2, 20000);
+        QCOMPARE(lost.count(), 0);
         QVERIFY(waitFor(asr.stop()).ok());
+        QCOMPARE(lost.count(), 0);
     }
 
     void crashAfterReadyLosesTheWorker() {

@@ -90,6 +90,13 @@ Result<Unit> SherpaOnlineRecognizer::create(const SherpaRecognizerSettings &s) {
 Result<SherpaDecodeStep> SherpaOnlineRecognizer::accept(const std::vector<float> &samples) {
     if (!ready())
         return fail(QStringLiteral("the recogniser is not built"));
+    Result<SherpaDecodeStep> step = decode(samples);
+    if (!step.ok())
+        return fail(step.error() + renewStream());
+    return step;
+}
+
+Result<SherpaDecodeStep> SherpaOnlineRecognizer::decode(const std::vector<float> &samples) {
     SherpaDecodeStep step;
     if (!samples.empty()) {
         auto fed = guarded("SherpaOnnxOnlineStreamAcceptWaveform", [&] {
@@ -123,6 +130,21 @@ Result<SherpaDecodeStep> SherpaOnlineRecognizer::accept(const std::vector<float>
     if (!endpoint)
         return fail(endpoint.error());
     return step;
+}
+
+// A call that threw has left the stream half updated; decoding on with it reads garbage (huge
+// sizes, then a crash). The next chunk starts on a new stream; the recogniser's models are not
+// changed by decoding.
+QString SherpaOnlineRecognizer::renewStream() {
+    guarded("SherpaOnnxDestroyOnlineStream", [&] { SherpaOnnxDestroyOnlineStream(stream_); });
+    stream_ = nullptr;
+    auto stream = guarded("SherpaOnnxCreateOnlineStream",
+                          [&] { stream_ = SherpaOnnxCreateOnlineStream(recognizer_); });
+    if (!stream)
+        return QStringLiteral("; no new stream: ") + stream.error();
+    if (!stream_)
+        return QStringLiteral("; no new stream: SherpaOnnxCreateOnlineStream gave none");
+    return {};
 }
 
 void SherpaOnlineRecognizer::release() {
