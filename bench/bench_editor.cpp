@@ -183,16 +183,24 @@ int main(int argc, char **argv) {
 
     const QString office = makeOfficeHtml();
     std::printf("office HTML: %lld bytes\n", static_cast<long long>(office.toUtf8().size()));
-    QString prepared;
-    print("  preprocessing", measure(1, [&] { prepared = preprocessOfficeHtml(office); }), "-");
+    // The steps of the paste one by one, as the paste runs them.
+    QString fragment;
+    print("  cutting out the fragment",
+          measure(1, [&] { fragment = extractOfficeHtmlFragment(office); }), "-");
     QList<EditorOperation> operations;
-    print("  reading into operations",
-          measure(1, [&] { operations = office_rich_paste_detail::_htmlToDelta(prepared); }), "-");
+    print("  reading into operations (office styles included)",
+          measure(1, [&] { operations = office_rich_paste_detail::_officeHtmlToDelta(office); }),
+          "-");
     QList<EditorOperation> cleaned;
     print("  cleaning", measure(1, [&] { cleaned = sanitizeOfficePasteDelta(operations); }), "-");
     RichTextController headless;
     print("  inserting without a view",
           measure(1, [&] { headless.replaceRange(0, 0, cleaned, 0); }), "-");
+    // A caret after the pasted text needs the text before it laid out: the toolkit's share.
+    headless.document()->setDefaultFont(controller.document()->defaultFont());
+    headless.document()->setTextWidth(controller.document()->textWidth());
+    print("  laying out the pasted text (the toolkit's layout)",
+          measure(1, [&] { headless.document()->documentLayout()->documentSize(); }), "-");
     std::vector<double> pastes;
     for (int round = 0; round < 5; ++round) {
         controller.loadManuscript(QString());

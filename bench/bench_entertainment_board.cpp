@@ -9,6 +9,7 @@
 #include "features/entertainment_board/entertainment_category_rail.h"
 #include "features/entertainment_board/entertainment_yule_panel.h"
 #include "features/phrases_page/board/board_view_model.h"
+#include "models/model_yule_folder_content.h"
 #include "provider/provider_scope.h"
 #include "provider/tavrin_setting_provider.h"
 #include "support/bench_support.h"
@@ -18,6 +19,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -185,6 +188,36 @@ int main(int argc, char **argv) {
                 qint64(state.userLines().size()));
     std::printf("  of which the request and its reading: median %.1f ms\n",
                 percentile(requestMs, 0.5));
+    {
+        // The reading alone: the reply's bytes as the client gets them, parsed and read.
+        QJsonArray list;
+        for (int n = 1; n <= kLines; ++n)
+            list.append(QJsonObject{
+                {QStringLiteral("id"), n},
+                {QStringLiteral("category_id"), kCategory},
+                {QStringLiteral("search"), QString()},
+                {QStringLiteral("weigh"), n},
+                {QStringLiteral("status"), 1},
+                {QStringLiteral("create_time"), QString()},
+                {QStringLiteral("update_time"), QString()},
+                {QStringLiteral("content"), QStringLiteral("第 %1 条：欢迎来到直播间").arg(n)},
+                {QStringLiteral("user_id"), 1},
+                {QStringLiteral("category"),
+                 QJsonObject{{QStringLiteral("id"), kCategory},
+                             {QStringLiteral("title"), QStringLiteral("我的常用语")},
+                             {QStringLiteral("desc"), QStringLiteral("互动分类")},
+                             {QStringLiteral("is_system"), 0}}}});
+        const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("list"), list}})
+                                     .toJson(QJsonDocument::Compact);
+        QElapsedTimer timer;
+        timer.start();
+        const QJsonObject parsed = QJsonDocument::fromJson(bytes).object();
+        const double parseMs = timer.nsecsElapsed() / 1e6;
+        const Result<ModelYuleFolderContent> read = ModelYuleFolderContent::fromJson(parsed);
+        std::printf("  reading %lld bytes alone: JSON %.1f ms, records %.1f ms (%s)\n",
+                    qint64(bytes.size()), parseMs, timer.nsecsElapsed() / 1e6 - parseMs,
+                    read.ok() ? "ok" : "failed");
+    }
 
     // The lower panel with 20,000 characters, scrolled by the engine at its speed.
     page->state().frame().setHovering(true);
@@ -197,6 +230,9 @@ int main(int argc, char **argv) {
     window.repaint();
     PaintTimer listPaints;
     list.installEventFilter(&listPaints);
+    PaintTimer pagePaints;
+    page->installEventFilter(&pagePaints);
+    pagePaints.recording = true;
     window.frameMs.clear();
     window.recording = true;
     listPaints.recording = true;
@@ -211,6 +247,8 @@ int main(int argc, char **argv) {
                 qint64(state.yuleText().size()), list.scrollOffset(), list.maxScrollExtent(),
                 percentile(frames, 0.5), percentile(frames, 0.99), percentile(frames, 1),
                 frames.size());
+    std::printf("  the page behind it: %zu paints, median %.3f ms\n", pagePaints.paintMs.size(),
+                percentile(pagePaints.paintMs, 0.5));
     std::printf("  of which the panel's own paint: median %.3f ms, p99 %.3f ms, worst %.3f ms, "
                 "%zu paints\n",
                 percentile(listPaints.paintMs, 0.5), percentile(listPaints.paintMs, 0.99),

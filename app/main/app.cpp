@@ -18,6 +18,7 @@
 #include "features/recover_page/recover_page.h"
 #include "features/sensitive_page/sensitive_page.h"
 #include "features/shell/shell_page.h"
+#include "features/video_script_page/video_script_page.h"
 #include "main/app_bootstrap.h"
 #include "main/app_state_objects.h"
 #include "main/app_theme.h"
@@ -104,6 +105,8 @@ App::App(QWidget *parent)
                                [](const RouteState &) -> QWidget * { return new DocScriptPage; });
     appRouter().setPageBuilder(QStringLiteral("/image-ocr"),
                                [](const RouteState &) -> QWidget * { return new ImageOcrPage; });
+    appRouter().setPageBuilder(QStringLiteral("/video-script"),
+                               [](const RouteState &) -> QWidget * { return new VideoScriptPage; });
     appRouter().setPageBuilder(QStringLiteral("/sensitive"),
                                [](const RouteState &) -> QWidget * { return new SensitivePage; });
     appRouter().setPageBuilder(

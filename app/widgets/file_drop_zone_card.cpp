@@ -180,7 +180,6 @@ QWidget *FileDropZoneCard::buildChosenView() {
     font.setPixelSize(15);
     fileName_->setFont(font);
     fileName_->setColor(QColor(0x1D, 0x21, 0x29));
-    fileName_->setMaximumWidth(600);
     row->addWidget(fileName_);
     row->addStretch();
     layout->addStretch();
@@ -192,8 +191,14 @@ QWidget *FileDropZoneCard::buildChosenView() {
 void FileDropZoneCard::setState(const State &state) {
     state_ = state;
     views_->setCurrentWidget(state.path ? chosen_ : empty_);
-    if (fileName_)
-        fileName_->setText(state.path ? FileDropZoneKind::fileNameOf(*state.path) : QString());
+    if (fileName_) {
+        // As wide as the name, so the icon and the name stay together in the middle; a long
+        // name is cut with an ellipsis at the label's largest width.
+        const QString name = state.path ? FileDropZoneKind::fileNameOf(*state.path) : QString();
+        fileName_->setText(name);
+        fileName_->setFixedWidth(
+            qMin(fileName_->fontMetrics().horizontalAdvance(name) + 4, fileNameMaxWidth));
+    }
     if (preview_)
         preview_->setImage(state.preview);
     start_->setVisible(state.path.has_value());
@@ -202,7 +207,7 @@ void FileDropZoneCard::setState(const State &state) {
 }
 
 QString FileDropZoneCard::shownFileName() const {
-    return fileName_ && state_.path ? fileName_->text() : QString();
+    return fileName_ && state_.path ? fileName_->shownText() : QString();
 }
 
 void FileDropZoneCard::mousePressEvent(QMouseEvent *event) {

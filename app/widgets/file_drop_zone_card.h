@@ -21,6 +21,7 @@ class FileDropZoneCard : public QWidget {
     Q_OBJECT
 public:
     static constexpr int boxHeight = 420;
+    static constexpr int fileNameMaxWidth = 600;
 
     struct State {
         std::optional<QString> path; // the chosen file
@@ -38,7 +39,7 @@ public:
     void setState(const State &state);
     bool isHighlighted() const { return highlighted_; }
     QPushButton *startButton() const { return start_; }
-    // The file name shown for the chosen file (empty for the picture).
+    // The file name as painted for the chosen file, cut when long (empty for the picture).
     QString shownFileName() const;
 
 Q_SIGNALS:

@@ -47,7 +47,7 @@ public:
         socket_->setReadBufferSize(kSocketBufferBytes);
         connect(socket_, &QSslSocket::readyRead, this, &Connection::read);
         connect(socket_, &QSslSocket::disconnected, this, [this] {
-            if (stage_ != Stage::answered) {
+            if (stage_ == Stage::body) {
                 ++server_->aborted_;
                 Q_EMIT server_->uploadAborted();
             }

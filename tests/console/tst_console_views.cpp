@@ -1,10 +1,14 @@
 #include "features/prompter_console/console_views.h"
 
+#include "main/app_theme.h"
+
+#include <QApplication>
 #include <QImage>
+#include <QStyle>
 #include <QTest>
 
-// The step buttons' labels as a user sees them: whole when there is room, else cut short with an
-// ellipsis, never cut off in the middle of a character.
+// The step buttons as a user sees them: the label whole when there is room, else cut short with
+// an ellipsis, never cut off in the middle of a character; the icon in the seed colour.
 class TestConsoleViews : public QObject {
     Q_OBJECT
 
@@ -42,6 +46,23 @@ private Q_SLOTS:
                                 .arg(inkRight / scale)
                                 .arg(textLeft + textWidth)));
         QVERIFY(inkRight / scale < width - ActionBtn::kInset / 2);
+    }
+
+    void actionIconIsInTheSeedColour() {
+        const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_MediaSkipForward);
+        ActionBtn button(QStringLiteral("下一个"), icon, [] {});
+        button.resize(82, 40);
+        const QImage shot = button.grab().toImage();
+        const QColor seed = QColor::fromRgba(AppTheme::seedColor);
+        int seedPixels = 0;
+        for (int x = 0; x < shot.width(); ++x)
+            for (int y = 0; y < shot.height(); ++y) {
+                const QColor pixel = shot.pixelColor(x, y);
+                seedPixels += qAbs(pixel.red() - seed.red()) < 24 &&
+                              qAbs(pixel.green() - seed.green()) < 24 &&
+                              qAbs(pixel.blue() - seed.blue()) < 24;
+            }
+        QVERIFY2(seedPixels > 10, qPrintable(QString::number(seedPixels)));
     }
 };
 

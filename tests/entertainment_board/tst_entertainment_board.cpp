@@ -1,182 +1,30 @@
-// The interaction board in process against the stand-in: the route's line loaded as the
-// script, the rails, category presses (the last one wins), the pop group, the splitter's
-// clamp, the see-through background, keys and the toolbar of each mode.
-#include "../api/standin_fixture.h"
-#include "core/api/api.h"
+// The interaction board in process against the stand-in: the rails, category presses (the
+// last one wins), the pop group, pictures, plain text, the splitter's clamp, the see-through
+// background and its stored opacity, the board size, keys, taps, the toolbar and its dialogs.
 #include "core/api/image_loader.h"
-#include "core/utils/manual_clock.h"
 #include "core/utils/overlay_dialog.h"
 #include "core/utils/system_ability.h"
-#include "core/utils/toast_layer.h"
 #include "core/utils/window_frame_cache.h"
-#include "core/window/window_manager.h"
-#include "features/entertainment_board/entertainment_board_page.h"
 #include "features/entertainment_board/entertainment_board_splitter.h"
-#include "features/entertainment_board/entertainment_category_rail.h"
-#include "features/entertainment_board/entertainment_pop_group.h"
-#include "features/entertainment_board/entertainment_yule_panel.h"
 #include "features/phrases_page/board/board_desktop_window_session.h"
-#include "features/phrases_page/board/board_view_model.h"
 #include "features/phrases_page/board/board_window_controls.h"
 #include "features/phrases_page/pickers/widget_push_word.h"
-#include "features/setting_page/page_live_setting.h"
-#include "provider/provider_scope.h"
-#include "provider/tavrin_setting_provider.h"
-#include "realtime/interaction_sse_routes.h"
-#include "realtime/sse_script_catalogue.h"
-#include "realtime/sse_stream_writer.h"
-#include "test_support.h"
 #include "widgets/board/board_bottom_bar.h"
 #include "widgets/board/board_script_list.h"
 #include "widgets/board/widget_ai_word_render.h"
+#include "yule_board_fixture.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QKeyEvent>
-#include <QPointer>
 #include <QPushButton>
-#include <QTest>
 #include <QUrlQuery>
-
-namespace {
-
-constexpr qint64 kDemoUser = 1;
-constexpr qint64 kOwnCategory = 4; // "我的常用语", three own lines
-constexpr qint64 kSystemCategory = 1;
-
-// The program's window with the interaction board in it, the window manager following it.
-struct YuleWindow {
-    QWidget window;
-    QPointer<EntertainmentBoardPage> page;
-    explicit YuleWindow(const EntertainmentBoardRouteExtra &extra, QSize size = {900, 600}) {
-        window.resize(size);
-        page = new EntertainmentBoardPage(extra, &window);
-        page->setGeometry(window.rect());
-        WindowManager::instance().ensureInitialized(page);
-        ToastLayer::instance().setHost(&window);
-        window.show();
-        QTest::qWaitForWindowExposed(&window);
-    }
-    ~YuleWindow() {
-        delete page;
-        ToastLayer::instance().setHost(nullptr);
-        WindowManager::instance().resetForTests();
-    }
-    EntertainmentBoardPageState &state() { return page->state(); }
-    BoardViewModel &engine() { return state().viewModel(); }
-    bool ready() { return state().frame().config().has_value(); }
-    bool railsLoaded() { return !state().leftCategories().isEmpty(); }
-    void hover(bool inside) {
-        QEvent event(inside ? QEvent::Enter : QEvent::Leave);
-        QCoreApplication::sendEvent(page, &event);
-    }
-    void key(int key, bool autoRepeat = false) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
-        QCoreApplication::sendEvent(page, &press);
-    }
-    EntertainmentCategoryButton *button(qint64 categoryId) {
-        for (EntertainmentCategoryRail *rail : {page->leftRail(), page->rightRail()})
-            for (EntertainmentCategoryButton *button : rail->buttons())
-                if (button->category().id == categoryId)
-                    return button;
-        return nullptr;
-    }
-    FolderItem category(qint64 id) {
-        EntertainmentCategoryButton *found = button(id);
-        return found ? found->category() : FolderItem();
-    }
-    QList<EntertainmentPopSegmentButton *> segments() {
-        drainEvents(); // rebuilt groups delete their old buttons later
-        return page->yulePanel()->popGroup()->segmentButtons();
-    }
-    EntertainmentPopSegmentButton *segment(const QString &label) {
-        for (EntertainmentPopSegmentButton *button : segments())
-            if (button->segment().label == label)
-                return button;
-        return nullptr;
-    }
-};
-
-ContentItem routeLine(qint64 id, const QString &content, const QString &desc) {
-    ContentItem line;
-    line.id = id;
-    line.content = content;
-    Category category;
-    category.desc = desc;
-    line.category = category;
-    return line;
-}
-
-EntertainmentBoardRouteExtra routeExtra(qint64 id = 1, PrompterType mode = PrompterType::board,
-                                        const ContentItem &line = {}) {
-    EntertainmentBoardRouteExtra extra;
-    extra.contentId = id;
-    extra.content = line;
-    extra.mode = mode;
-    return extra;
-}
-
-QString shownToast() {
-    QLabel *label = ToastLayer::instance().currentText();
-    return label ? label->text() : QString();
-}
-
-const QString kChat = QStringLiteral("/api/interaction/chat");
-
-// Spins the event loop until done() holds, moving the manual clock on by the time the loop
-// waited (at most 10 ms a turn): the stand-in answers on real time, and the program's own
-// time-outs must not run ahead of it.
-bool runUntil(ManualClock &clock, const std::function<bool()> &done, int timeoutMs = 10000) {
-    QElapsedTimer total;
-    total.start();
-    while (!done() && total.elapsed() < timeoutMs) {
-        QElapsedTimer turn;
-        turn.start();
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-        clock.advance(std::min<qint64>(10, std::max<qint64>(1, turn.elapsed())));
-    }
-    return done();
-}
-
-// The stream writers of the stand-in's open event-stream connections.
-QList<QPointer<SseStreamWriter>> openStreams(StandinFixture &standin) {
-    QList<QPointer<SseStreamWriter>> open;
-    for (SseStreamWriter *writer : standin.api().httpServer().findChildren<SseStreamWriter *>())
-        open.append(writer);
-    return open;
-}
-
-SseScript lineScript(const QStringList &pieces) {
-    SseScript script;
-    script.pieces.append(SseScript::event("start", QStringLiteral("开始")));
-    for (const QString &piece : pieces)
-        script.pieces.append(SseScript::event("message", piece));
-    script.pieces.append(SseScript::event("done", {}));
-    return script;
-}
-
-// The busy box of a press (mounted on the toast layer) is up.
-bool busyBoxShown() {
-    return !ToastLayer::instance().overlays().isEmpty();
-}
-
-} // namespace
 
 class TestEntertainmentBoard : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
     void cleanup();
-    void systemCategoryStreamsALine();
-    void streamThatBringsNothingPlaysNothing();
-    void laterPressCancelsTheStream();
-    void tearDownLeavesNothingRunning();
-    void standinLinesByType_data();
-    void standinLinesByType();
-    void standinAnswersALineAsScript();
-    void routeLineSeedsThePanelAndLoadsAsScript();
     void railsDealShownCategoriesByPosition();
     void ownCategoryQueuesItsLines();
     void emptyOwnCategoryKeepsItsToast();
@@ -202,13 +50,6 @@ private Q_SLOTS:
     void pickerOpensOnceAndLoadsThePick();
 
 private:
-    // One manual clock for the whole run: a request still in flight when a test ends keeps
-    // timers armed on it.
-    static ManualClockScope &manualClock() {
-        static ManualClockScope *scope = new ManualClockScope;
-        return *scope;
-    }
-
     std::unique_ptr<StandinFixture> standin_;
 };
 
@@ -221,168 +62,6 @@ void TestEntertainmentBoard::init() {
 
 void TestEntertainmentBoard::cleanup() {
     standin_.reset();
-}
-
-void TestEntertainmentBoard::systemCategoryStreamsALine() {
-    ManualClockScope &scope = manualClock();
-    InteractionSseRoutes routes;
-    routes.install(standin_->api().httpServer());
-    routes.queueScript(kChat, lineScript({QStringLiteral("欢迎"), QStringLiteral("新朋友！")}));
-    routes.queueScript(kChat, lineScript({QStringLiteral("再来一句")}));
-    YuleWindow board(routeExtra());
-    QVERIFY(runUntil(scope.clock(), [&] { return board.railsLoaded(); }));
-    board.engine().play();
-    const Future<Unit> pressed =
-        board.state()._handleYuleButtonType(board.category(kSystemCategory));
-    QVERIFY(busyBoxShown());
-    QVERIFY(runUntil(scope.clock(), [&] { return pressed.isFinished(); }));
-    QCOMPARE(board.state().yuleText(), QStringLiteral("欢迎新朋友！"));
-    QCOMPARE(board.state().yuleTitle(), QStringLiteral("欢迎新人"));
-    QCOMPARE(board.engine().playerState(), PlayerState::pause);
-    QVERIFY(!busyBoxShown());
-    QCOMPARE(routes.requests().size(), 1);
-    QCOMPARE(routes.requests().first().query.queryItemValue(QStringLiteral("categoryId")),
-             QStringLiteral("1"));
-    // The panel scrolls the new line from its top.
-    QVERIFY(runUntil(scope.clock(), [&] { return board.engine().isYuleTicking(); }));
-    EntertainmentPopSegmentButton *system = board.segment(QStringLiteral("弹系统"));
-    QVERIFY(system && system->isEnabled());
-    QCOMPARE(system->segment().badge(), std::optional<QString>(QStringLiteral("9+")));
-    QCOMPARE(system->toolTip(), QStringLiteral("弹系统：再生成一条"));
-    QCOMPARE(board.segments().size(), 2);
-    QVERIFY(!board.segment(QStringLiteral("弹我的"))->isEnabled());
-    // Each "弹系统" asks for one more line, which replaces the text.
-    QTest::mouseClick(system, Qt::LeftButton);
-    QVERIFY(busyBoxShown());
-    QVERIFY(runUntil(scope.clock(), [&] {
-        return board.state().yuleText() == QStringLiteral("再来一句") && !busyBoxShown();
-    }));
-    QCOMPARE(routes.requests().size(), 2);
-}
-
-void TestEntertainmentBoard::streamThatBringsNothingPlaysNothing() {
-    ManualClockScope &scope = manualClock();
-    InteractionSseRoutes routes;
-    routes.install(standin_->api().httpServer());
-    routes.queueScript(kChat, lineScript({}));
-    YuleWindow board(routeExtra());
-    QVERIFY(runUntil(scope.clock(), [&] { return board.railsLoaded(); }));
-    const Future<Unit> pressed =
-        board.state()._handleYuleButtonType(board.category(kSystemCategory));
-    QVERIFY(runUntil(scope.clock(), [&] { return pressed.isFinished(); }));
-    QCOMPARE(board.state().yuleText(), QString());
-    QVERIFY(!busyBoxShown());
-    scope.clock().advance(1000);
-    drainEvents();
-    QVERIFY(!board.engine().isYuleTicking());
-}
-
-void TestEntertainmentBoard::laterPressCancelsTheStream() {
-    ManualClockScope &scope = manualClock();
-    InteractionSseRoutes routes;
-    routes.install(standin_->api().httpServer());
-    routes.queueScript(kChat, *SseScriptCatalogue::byName(QStringLiteral("endless")));
-    YuleWindow board(routeExtra());
-    QVERIFY(runUntil(scope.clock(), [&] { return board.railsLoaded(); }));
-    const Future<Unit> streaming =
-        board.state()._handleYuleButtonType(board.category(kSystemCategory));
-    // A steady stream shows while it runs.
-    QVERIFY(runUntil(scope.clock(), [&] { return board.state().yuleText().size() > 10; }));
-    QVERIFY(!busyBoxShown());
-    QCOMPARE(openStreams(*standin_).size(), 1);
-    const QPointer<SseStreamWriter> writer = openStreams(*standin_).first();
-    const Future<Unit> own = board.state()._handleYuleButtonType(board.category(kOwnCategory));
-    QVERIFY(runUntil(scope.clock(), [&] { return own.isFinished() && streaming.isFinished(); }));
-    QCOMPARE(board.state().yuleText(), QStringLiteral("我的常用语：感谢宝宝们的支持 1"));
-    QCOMPARE(board.state().yuleTitle(), QStringLiteral("我的常用语"));
-    // The stream's connection is closed and nothing of it arrives any more.
-    QVERIFY(runUntil(scope.clock(), [&] { return writer.isNull(); }));
-    QCOMPARE(board.state().yuleText(), QStringLiteral("我的常用语：感谢宝宝们的支持 1"));
-}
-
-void TestEntertainmentBoard::tearDownLeavesNothingRunning() {
-    ManualClockScope &scope = manualClock();
-    InteractionSseRoutes routes;
-    routes.install(standin_->api().httpServer());
-    routes.queueScript(kChat, *SseScriptCatalogue::byName(QStringLiteral("hold")));
-    auto *board = new YuleWindow(routeExtra());
-    QVERIFY(
-        runUntil(scope.clock(), [&] { return board->railsLoaded() && board->state().scriptId(); }));
-    board->state()._handleYuleButtonType(board->category(kSystemCategory));
-    QVERIFY(runUntil(scope.clock(), [&] { return !openStreams(*standin_).isEmpty(); }));
-    const QPointer<SseStreamWriter> writer = openStreams(*standin_).first();
-    PageLiveSetting::showDialog(board->page, FromViewType::isFromYuleBoard);
-    QVERIFY(OverlayDialog::isAnyOpen());
-    QPointer<BoardViewModel> engine = &board->engine();
-    delete board;
-    QVERIFY(runUntil(scope.clock(), [&] { return writer.isNull() && engine.isNull(); }));
-    drainEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(scope.clock().pendingTimers(), 0);
-    QVERIFY(!OverlayDialog::isAnyOpen());
-}
-
-void TestEntertainmentBoard::standinLinesByType_data() {
-    QTest::addColumn<qint64>("category");
-    QTest::addColumn<qint64>("type");
-    QTest::addColumn<int>("lines");
-    // The demo account owns one line in the system category besides the category's own.
-    QTest::newRow("system-lines-of-system") << kSystemCategory << qint64(1) << 10;
-    QTest::newRow("own-lines-of-system") << kSystemCategory << qint64(2) << 1;
-    QTest::newRow("both-of-system") << kSystemCategory << qint64(0) << 10;
-    QTest::newRow("system-lines-of-own") << kOwnCategory << qint64(1) << 0;
-    QTest::newRow("own-lines-of-own") << kOwnCategory << qint64(2) << 3;
-}
-
-void TestEntertainmentBoard::standinLinesByType() {
-    QFETCH(qint64, category);
-    QFETCH(qint64, type);
-    QFETCH(int, lines);
-    standin_->api().db().exec(QStringLiteral("INSERT INTO lines (category_id, user_id, content,"
-                                             " weigh) VALUES (?, ?, '我的一句', 0)"),
-                              {kSystemCategory, kDemoUser});
-    const Future<ModelYuleFolderContent> loaded = Api::apiNewGetCategoryContent(category, 1, type);
-    const Result<ModelYuleFolderContent> &page = waitFor(loaded);
-    QVERIFY2(page.ok(), qPrintable(page.error()));
-    QCOMPARE(page->list->size(), lines);
-    for (const ContentItem &line : *page->list)
-        QCOMPARE(line.userId == kDemoUser, type == 2);
-}
-
-void TestEntertainmentBoard::standinAnswersALineAsScript() {
-    const qint64 line = standin_->api().db().scalar(
-        QStringLiteral("SELECT MIN(id) FROM lines WHERE category_id = ?"), {kSystemCategory});
-    const Future<WordItem> loaded = Api::apiWordDetail(line, 2);
-    const Result<WordItem> &word = waitFor(loaded);
-    QVERIFY2(word.ok(), qPrintable(word.error()));
-    QCOMPARE(word->id, std::optional<qint64>(line));
-    QCOMPARE(word->title, QStringLiteral("欢迎新人"));
-    QCOMPARE(word->content, QStringLiteral("欢迎新人：感谢宝宝们的支持 1"));
-    QCOMPARE(word->type, std::optional<qint64>(2));
-    // Without the type the id is a script's, and another user's line is not found.
-    standin_->api().db().exec(QStringLiteral("UPDATE lines SET user_id = 99 WHERE id = ?"), {line});
-    QVERIFY(!waitFor(Api::apiWordDetail(line, 2)).ok());
-}
-
-void TestEntertainmentBoard::routeLineSeedsThePanelAndLoadsAsScript() {
-    // The tapped line is an interaction line: the board asks for it with type 2.
-    const QJsonObject line = standin_->api().db().selectOne(
-        QStringLiteral("SELECT id, content FROM lines WHERE category_id = ? LIMIT 1"),
-        {kOwnCategory});
-    const qint64 id = line.value(QStringLiteral("id")).toInteger();
-    YuleWindow board(routeExtra(id, PrompterType::board,
-                                routeLine(id, QStringLiteral("开场白"), QStringLiteral("常用语"))));
-    QCOMPARE(board.state().yuleText(), QStringLiteral("开场白"));
-    QCOMPARE(board.state().yuleTitle(), QStringLiteral("常用语"));
-    QCOMPARE(board.page->yulePanel()->text(), QStringLiteral("开场白"));
-    QTRY_COMPARE(board.state().scriptId(), std::optional<qint64>(id));
-    QTRY_COMPARE(board.engine().content(), line.value(QStringLiteral("content")).toString());
-    const QList<StandinRequestRecord> finds =
-        standin_->requestsTo(QStringLiteral("/api/dialogue/find"));
-    QCOMPARE(finds.size(), 1);
-    QCOMPARE(QUrlQuery(finds.first().query).queryItemValue(QStringLiteral("type")),
-             QStringLiteral("2"));
-    QVERIFY(!board.page->pickButton()->isVisible());
 }
 
 void TestEntertainmentBoard::railsDealShownCategoriesByPosition() {

@@ -1,6 +1,7 @@
 // The script edit dialog against the stand-in, driven as a user would: loading, saving once,
 // keeping the folder, the transcription poll, and a script never lost to a late or failed load.
 #include "core/api/api.h"
+#include "core/api/dio_manager.h"
 #include "core/utils/clock.h"
 #include "core/utils/manual_clock.h"
 #include "core/utils/progress_value.h"
@@ -349,6 +350,10 @@ private Q_SLOTS:
         }
         if (statusAsTextFirst)
             QVERIFY(fixture_->standin().log().contains(QStringLiteral("ModelTransferResult")));
+        // No status query may still be on its way once the manual clock is gone.
+        page.reset();
+        DioManager::getInstance().resetForTests();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void closingStopsThePoll() {

@@ -1,6 +1,7 @@
-// The audio and video tool's model against the stand-in: progress from the bytes sent, the job
-// number, the service's error left on screen, a missing upload address, leaving mid-upload, and
-// files of every size and name streamed rather than read.
+// The audio and video tool's model against the stand-in: progress from the bytes sent (its
+// arithmetic is ProgressValue::percentOf's), the job number, the service's error left on
+// screen, a missing upload address, leaving mid-upload, and files of every size and name
+// streamed rather than read.
 #include "core/utils/progress_value.h"
 #include "core/utils/toast_layer.h"
 #include "features/video_script_page/video_script_vm.h"
@@ -66,28 +67,6 @@ private Q_SLOTS:
         window_.reset();
         standin_.reset();
         files_.reset();
-    }
-
-    void progressIsAShareOfTheKnownTotal_data() {
-        QTest::addColumn<qint64>("sent");
-        QTest::addColumn<qint64>("total");
-        QTest::addColumn<int>("percent"); // -1: unchanged
-        QTest::newRow("1-of-3") << qint64(1) << qint64(3) << 33;
-        QTest::newRow("2-of-3") << qint64(2) << qint64(3) << 66;
-        QTest::newRow("3-of-3") << qint64(3) << qint64(3) << 100;
-        QTest::newRow("nothing-yet") << qint64(0) << qint64(3) << 0;
-        QTest::newRow("unknown-total") << qint64(5) << qint64(-1) << -1;
-        QTest::newRow("zero-total") << qint64(5) << qint64(0) << -1;
-        QTest::newRow("more-than-total") << qint64(4) << qint64(3) << 100;
-        QTest::newRow("negative-sent") << qint64(-2) << qint64(3) << 0;
-        QTest::newRow("2-GB-less-a-byte") << (qint64(2) << 30) - 1 << (qint64(2) << 30) << 99;
-    }
-    void progressIsAShareOfTheKnownTotal() {
-        QFETCH(qint64, sent);
-        QFETCH(qint64, total);
-        QFETCH(int, percent);
-        const std::optional<int> share = VideoScriptVm::percentOf(sent, total);
-        QCOMPARE(share.value_or(-1), percent);
     }
 
     // Names reach the service whole, a CR/LF or quote never breaking the form, and progress
@@ -204,6 +183,9 @@ private Q_SLOTS:
         vm->handleDropped(files_->filePath(QStringLiteral("other.mp3")));
         QVERIFY(vm->path()->endsWith(QStringLiteral("long.mp4")));
         QTRY_COMPARE(started.size(), 1);
+        // A second start while it runs does nothing.
+        const Future<QString> again = vm->extract(standin_->api().transcribeUploadUrl());
+        QVERIFY(again.isFinished() && again.result().value().isEmpty());
         vm.reset();
         QVERIFY(ToastLayer::instance().overlays().isEmpty());
         QTRY_COMPARE(aborted.size(), 1);

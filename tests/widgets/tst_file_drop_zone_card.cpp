@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLayout>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -168,13 +169,29 @@ private Q_SLOTS:
                               << QStringLiteral("report.pdf");
         QTest::newRow("mixed") << QStringLiteral("C:/x\\y/z\\f.txt") << QStringLiteral("f.txt");
         QTest::newRow("bare") << QStringLiteral("f.txt") << QStringLiteral("f.txt");
+        QTest::newRow("long-name-cut")
+            << QStringLiteral("/r/") + QString(300, u'录') + QStringLiteral(".mp3")
+            << QStringLiteral("…");
     }
+    // What the card paints, laid out in a tool's column: the whole name beside its icon, or a
+    // long one cut at the end.
     void fileNameByEitherSeparator() {
         QFETCH(QString, path);
         QFETCH(QString, name);
-        FileDropZoneCard card(FileDropZoneKind::document(), &host_);
-        card.setState({std::optional(path), {}, false, true});
-        QCOMPARE(card.shownFileName(), name);
+        for (const FileDropZoneKind *kind :
+             {&FileDropZoneKind::document(), &FileDropZoneKind::media()}) {
+            FileDropZoneCard card(*kind, &host_);
+            card.resize(980, 520);
+            card.setState({std::optional(path), {}, false, true});
+            card.show();
+            QCoreApplication::sendPostedEvents();
+            card.layout()->activate();
+            if (name == QStringLiteral("…"))
+                QVERIFY2(card.shownFileName().endsWith(name) && card.shownFileName().size() > 10,
+                         qPrintable(card.shownFileName()));
+            else
+                QCOMPARE(card.shownFileName(), name);
+        }
     }
 };
 

@@ -210,7 +210,14 @@ void ActionBtn::paintEvent(QPaintEvent *) {
     const QString text = shownText();
     const int textWidth = fontMetrics().horizontalAdvance(text);
     const int left = (width() - iconSide.width() - kIconGap - textWidth) / 2;
-    icon().paint(&painter, QRect(QPoint(left, (height() - iconSide.height()) / 2), iconSide));
+    // The icon's shape in the seed colour.
+    QPixmap shape = icon().pixmap(iconSide, devicePixelRatioF());
+    if (!shape.isNull()) {
+        QPainter tint(&shape);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(shape.rect(), seed());
+    }
+    painter.drawPixmap(QRect(QPoint(left, (height() - iconSide.height()) / 2), iconSide), shape);
     painter.setPen(QColor(0x111827));
     painter.setFont(font());
     painter.drawText(QRect(left + iconSide.width() + kIconGap, 0, textWidth + 1, height()),

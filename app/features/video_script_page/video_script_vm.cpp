@@ -1,9 +1,11 @@
 #include "features/video_script_page/video_script_vm.h"
 
 #include "core/api/api.h"
+#include "core/platform/file_picker.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/progress_value.h"
 #include "core/utils/toast_layer.h"
+#include "widgets/file_drop_zone_kind.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -25,16 +27,21 @@ VideoScriptVm::~VideoScriptVm() {
     box_.close();
 }
 
-QStringList VideoScriptVm::mediaExtensions() {
-    return {QStringLiteral("mp3"), QStringLiteral("wav"),  QStringLiteral("m4a"),
-            QStringLiteral("aac"), QStringLiteral("flac"), QStringLiteral("mp4"),
-            QStringLiteral("mov"), QStringLiteral("mkv")};
-}
-
-std::optional<int> VideoScriptVm::percentOf(qint64 sent, qint64 total) {
-    if (total <= 0)
-        return std::nullopt;
-    return int(std::clamp<qint64>(sent, 0, total) * 100 / total);
+void VideoScriptVm::pickMedia() {
+    if (loading_)
+        return;
+    const FileDropZoneKind &media = FileDropZoneKind::media();
+    FilePicker::instance()
+        .openFile(media.pickerGroup)
+        .then(this, [this, &media](const Result<std::optional<QString>> &chosen) {
+            if (!chosen.ok())
+                LogUtils::e(QStringLiteral("选择媒体失败 ") + chosen.error() +
+                            QStringLiteral(" VideoScriptVm::pickMedia"));
+            else if (chosen.value() && !media.accepts(*chosen.value()))
+                ToastLayer::instance().showText(media.refusal);
+            else if (chosen.value())
+                _applyFile(*chosen.value());
+        });
 }
 
 void VideoScriptVm::handleDropped(const QString &path) {
@@ -54,7 +61,7 @@ void VideoScriptVm::_setLoading(bool flag) {
 }
 
 void VideoScriptVm::onSendProgress(qint64 sent, qint64 total) {
-    if (const std::optional<int> percent = percentOf(sent, total))
+    if (const std::optional<int> percent = ProgressValue::percentOf(sent, total))
         progress_->setValue(*percent);
 }
 

@@ -5,7 +5,6 @@
 #include "core/utils/loading.h"
 
 #include <QObject>
-#include <QStringList>
 
 #include <optional>
 
@@ -25,17 +24,13 @@ public:
     const std::optional<QString> &fileNumber() const { return fileNumber_; }
     ProgressValue *progress() const { return progress_; }
 
+    // Opens the file dialog; a file the tool does not take shows the refusal toast.
+    void pickMedia();
     // Ignored while an upload runs: the card keeps showing the file being sent.
     void handleDropped(const QString &path);
     // Uploads the chosen file; yields its job number, or "" when nothing was uploaded (no
     // file, no address, a failure the user was told of).
     Future<QString> extract(const QString &uploadAddress);
-
-    // The extensions the file dialog offers, without the dot.
-    static QStringList mediaExtensions();
-    // Bytes sent × 100 / bytes in total, the fraction dropped and kept within 0..100; none
-    // when the total is not known (-1) or zero.
-    static std::optional<int> percentOf(qint64 sent, qint64 total);
 
 Q_SIGNALS:
     void changed();
