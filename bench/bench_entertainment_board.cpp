@@ -230,6 +230,9 @@ int main(int argc, char **argv) {
     window.repaint();
     PaintTimer listPaints;
     list.installEventFilter(&listPaints);
+    PaintTimer pagePaints;
+    page->installEventFilter(&pagePaints);
+    pagePaints.recording = true;
     window.frameMs.clear();
     window.recording = true;
     listPaints.recording = true;
@@ -244,6 +247,8 @@ int main(int argc, char **argv) {
                 qint64(state.yuleText().size()), list.scrollOffset(), list.maxScrollExtent(),
                 percentile(frames, 0.5), percentile(frames, 0.99), percentile(frames, 1),
                 frames.size());
+    std::printf("  the page behind it: %zu paints, median %.3f ms\n", pagePaints.paintMs.size(),
+                percentile(pagePaints.paintMs, 0.5));
     std::printf("  of which the panel's own paint: median %.3f ms, p99 %.3f ms, worst %.3f ms, "
                 "%zu paints\n",
                 percentile(listPaints.paintMs, 0.5), percentile(listPaints.paintMs, 0.99),

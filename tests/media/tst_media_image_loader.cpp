@@ -3,6 +3,7 @@
 // picture, an oversized body, a missing one and every address that is not HTTPS fail, and the
 // caller is told so.
 #include "core/api/image_loader.h"
+#include "core/utils/manual_clock.h"
 #include "media_fixture.h"
 #include "test_support.h"
 
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void badInputFails();
     void oversizedBodyFails();
     void queuedBeyondTheConcurrencyLimitAllComplete();
+    void aFailureIsRememberedForAWhile();
 };
 
 void TestImageLoader::init() {
@@ -87,6 +89,25 @@ void TestImageLoader::queuedBeyondTheConcurrencyLimitAllComplete() {
     QVERIFY(waitFor(again).ok());
     // The second request for the same address shared the first download.
     QCOMPARE(standin.requestsTo(QStringLiteral("/images/good.png")).size(), 1);
+}
+
+void TestImageLoader::aFailureIsRememberedForAWhile() {
+    ManualClockScope clock; // outlives the stand-in and every reply
+    StandinFixture standin;
+    QVERIFY(standin.started());
+    ImageLoader::instance().resetForTests();
+    const QString url = standin.api().origin() + QStringLiteral("/images/broken.png");
+    const auto first = ImageLoader::instance().load(url);
+    QVERIFY(!waitFor(first).ok());
+    // A list drawn again asks again at once: the answer is the same, without a download.
+    const auto again = ImageLoader::instance().load(url);
+    QVERIFY(again.isFinished() && !again.result().ok());
+    QCOMPARE(again.result().error(), first.result().error());
+    QCOMPARE(standin.requestsTo(QStringLiteral("/images/broken.png")).size(), 1);
+    clock.clock().advance(ImageLoaderLimits().failureMemoryMs);
+    const auto later = ImageLoader::instance().load(url);
+    QVERIFY(!waitFor(later).ok());
+    QCOMPARE(standin.requestsTo(QStringLiteral("/images/broken.png")).size(), 2);
 }
 
 QTEST_MAIN(TestImageLoader)

@@ -183,6 +183,9 @@ private Q_SLOTS:
         vm->handleDropped(files_->filePath(QStringLiteral("other.mp3")));
         QVERIFY(vm->path()->endsWith(QStringLiteral("long.mp4")));
         QTRY_COMPARE(started.size(), 1);
+        // A second start while it runs does nothing.
+        const Future<QString> again = vm->extract(standin_->api().transcribeUploadUrl());
+        QVERIFY(again.isFinished() && again.result().value().isEmpty());
         vm.reset();
         QVERIFY(ToastLayer::instance().overlays().isEmpty());
         QTRY_COMPARE(aborted.size(), 1);

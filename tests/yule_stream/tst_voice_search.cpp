@@ -342,6 +342,27 @@ private Q_SLOTS:
         QCOMPARE(stand.title.text(), QStringLiteral("好"));
     }
 
+    // A category press while a search still opens: its busy box goes, and it never listens.
+    void resetWhileOpeningLeavesNothing() {
+        VoiceStand stand;
+        QVERIFY(stand.start());
+        QWidget window;
+        window.resize(600, 400);
+        ToastLayer::instance().setHost(&window);
+        QSignalSpy listening(stand.search.get(), &EntertainmentVoiceSearch::listeningChanged);
+        stand.search->pressPill(AiSearchType::danmu);
+        stand.advance(EntertainmentVoiceSearch::kPillDebounceMs);
+        QCOMPARE(ToastLayer::instance().overlays().size(), 1); // "聆听中..."
+        stand.search->_clearVoiceSearchState();
+        QVERIFY(ToastLayer::instance().overlays().isEmpty());
+        QVERIFY(!listening.wait(1000));
+        QVERIFY(!stand.search->isListening());
+        QVERIFY(!stand.vm.isVoiceSearching());
+        QTRY_VERIFY(stand.microphoneReleased());
+        QVERIFY(!ServiceSocketXunFei::instance().isOpen());
+        ToastLayer::instance().setHost(nullptr);
+    }
+
     // A second search stops what the first started: one microphone at a time, and the first
     // search's connection and frames are gone.
     void newSearchStopsThePrevious() {

@@ -52,6 +52,7 @@ void ImageLoader::resetForTests(const Limits &limits) {
     // A picture whose header promises more than this is refused before its pixels are made.
     QImageReader::setAllocationLimit(limits.allocationLimitMb);
     cache_.clear();
+    failures_.clear();
     cache_.setMaxCost(limits.cacheCostKb);
     if (network_)
         network_->deleteLater();
@@ -70,6 +71,10 @@ Future<QImage> ImageLoader::load(const QString &address) {
         return Future<QImage>::ready(*cached);
     if (inFlight_.contains(key))
         return inFlight_.value(key);
+    const auto failed = failures_.constFind(key);
+    if (failed != failures_.constEnd() &&
+        Clock::instance().monotonicMs() - failed->atMs < limits_.failureMemoryMs)
+        return Future<QImage>::ready(fail(failed->error));
     Future<QImage> future;
     inFlight_.insert(key, future);
     queue_.enqueue({url, future});
@@ -150,7 +155,9 @@ void ImageLoader::finish(const QUrl &url, const Result<QImage> &result) {
     if (result.ok()) {
         const int costKb = int(qMax<qsizetype>(1, result.value().sizeInBytes() / 1024));
         cache_.insert(key, new QImage(result.value()), costKb);
+        failures_.remove(key);
     } else {
+        failures_.insert(key, {Clock::instance().monotonicMs(), result.error()});
         LogUtils::e(
             QStringLiteral("[Image] 图片加载失败 \"%1\" %2").arg(shown(url), result.error()));
     }

@@ -22,13 +22,15 @@ struct ImageLoaderLimits {
     int maxConcurrent = 4;
     int connectTimeoutMs = 20000;
     int receiveTimeoutMs = 30000;
+    // A picture that failed is not asked for again within this time (lists re-render often).
+    int failureMemoryMs = 60000;
 };
 
 // The one loader of pictures from the service (the customer-service QR code, course posters):
 // HTTPS only, with the program's certificate trust; a cap on the bytes read and on the picture's
 // size before it is decoded; decoding off the screen's thread; a small cache; a few downloads
 // at a time, the rest queued. A failure is logged and handed back, and the caller shows its own
-// fallback picture.
+// fallback picture; the same address fails at once for a while after that.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +60,11 @@ private:
     QNetworkAccessManager *network_ = nullptr;
     QCache<QString, QImage> cache_;
     QHash<QString, Future<QImage>> inFlight_;
+    struct Failure {
+        qint64 atMs;
+        QString error;
+    };
+    QHash<QString, Failure> failures_;
     QQueue<Job> queue_;
     int active_ = 0;
 };

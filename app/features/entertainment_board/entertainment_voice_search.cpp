@@ -39,6 +39,10 @@ void EntertainmentVoiceSearch::dispose() {
         return;
     disposed_ = true;
     ++session_;
+    if (std::exchange(opening_, false)) {
+        ServiceSocketXunFei::instance().close();
+        board_.viewModel->stopVoiceSearchCapture();
+    }
     disconnect(_iatSubscription);
     disconnect(channelSubscription_);
     if (listening_)
@@ -72,18 +76,25 @@ void EntertainmentVoiceSearch::_handleVoiceSearch() {
     assembly_.reset();
     setVoiceText(QString());
     const int session = session_;
+    opening_ = true;
     loading_ = Loading::show(QStringLiteral("聆听中..."));
     ServiceSocketXunFei::instance().initIAT().then(this, [this, session](const Result<Unit> &) {
         if (session != session_)
-            return;
+            return; // a later search or a reset took over, and closed what this one opened
         if (!ServiceSocketXunFei::instance().isOpen()) { // the dictation client has said why
+            opening_ = false;
             closeLoading();
             return;
         }
         board_.viewModel->startVoiceSearchCapture().then(
             this, [this, session](const Result<bool> &started) {
-                if (session != session_)
+                if (session != session_) {
+                    // Abandoned while the microphone opened: nobody else wants it now.
+                    if (!listening_ && !opening_)
+                        board_.viewModel->stopVoiceSearchCapture();
                     return;
+                }
+                opening_ = false;
                 closeLoading();
                 if (!started.ok() || !started.value()) {
                     ServiceSocketXunFei::instance().close();
@@ -220,6 +231,11 @@ Future<Unit> EntertainmentVoiceSearch::_handleChatByTypeSearch() {
 
 void EntertainmentVoiceSearch::_clearVoiceSearchState() {
     ++session_;
+    if (std::exchange(opening_, false)) { // a search still opening will not listen
+        closeLoading();
+        ServiceSocketXunFei::instance().close();
+        board_.viewModel->stopVoiceSearchCapture();
+    }
     setVoiceText(QString());
     _customResult.reset();
     board_.sse->cancelRequest();

@@ -124,6 +124,7 @@ private:
     std::optional<HttpCancelToken> botToken_;
     StreamTextBuffer *botBuffer_;
     int session_ = 0; // each search and each reset begins a new one
+    bool opening_ = false; // between the start of a search and its listening
     bool listening_ = false;
     bool disposed_ = false;
 };

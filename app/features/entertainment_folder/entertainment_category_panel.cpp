@@ -118,7 +118,7 @@ EntertainmentCategoryPanel::EntertainmentCategoryPanel(EntertainmentFolderVm *vm
         "QToolButton { border: none; color: #4E5969; font-size: 14px; font-weight: 600; }"));
     connect(hiddenToggle_, &QToolButton::clicked, this, [this] {
         hiddenOpen_ = !hiddenOpen_;
-        renderHidden();
+        render();
     });
     layout->addWidget(hiddenToggle_, 0, Qt::AlignLeft);
     hiddenLayout_->setContentsMargins(0, 0, 0, 0);
@@ -139,10 +139,29 @@ EntertainmentCategoryPanel::EntertainmentCategoryPanel(EntertainmentFolderVm *vm
     render();
 }
 
+// The rows are built again only when what they show changed, not for every load of lines.
 void EntertainmentCategoryPanel::render() {
     shownStack_->setCurrentIndex(vm_->showCategories() ? 1 : 0);
+    const QString signature = rowsSignature();
+    if (signature == shownSignature_)
+        return;
+    shownSignature_ = signature;
     renderShown();
     renderHidden();
+}
+
+QString EntertainmentCategoryPanel::rowsSignature() const {
+    QStringList parts;
+    const std::optional<FolderItem> &selected = vm_->selectedCategory();
+    parts.append(selected && selected->id ? QString::number(*selected->id) : QString());
+    parts.append(hiddenOpen_ ? QStringLiteral("open") : QStringLiteral("closed"));
+    for (const std::optional<QList<FolderItem>> *list :
+         {&vm_->showCategories(), &vm_->hiddenCategories()}) {
+        parts.append(list->has_value() ? QStringLiteral("list") : QStringLiteral("none"));
+        for (const FolderItem &category : list->value_or(QList<FolderItem>()))
+            parts << QString::number(category.id.value_or(-1)) << category.title << category.icon;
+    }
+    return parts.join(QChar(0x1F));
 }
 
 void EntertainmentCategoryPanel::renderShown() {

@@ -44,6 +44,7 @@ private:
     void showAgain(const FolderItem &category);
     void revealShownRow(qint64 id, int tries);
     int listHeightForHidden() const;
+    QString rowsSignature() const;
 
     EntertainmentFolderVm *vm_;
     QStackedWidget *shownStack_;
@@ -58,4 +59,5 @@ private:
     QWidget *hiddenList_;
     QVBoxLayout *hiddenLayout_;
     bool hiddenOpen_ = false;
+    QString shownSignature_; // what the rows on show were built from
 };
