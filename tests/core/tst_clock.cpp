@@ -1,8 +1,6 @@
 #include "core/utils/manual_clock.h"
 #include "test_support.h"
 
-#include <memory>
-
 class TestClock : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -44,26 +42,6 @@ private Q_SLOTS:
         scope.clock().advance(20);
         QVERIFY(!fired);
         QCOMPARE(scope.clock().pendingTimers(), 0);
-    }
-
-    // A timer made under a manual clock that has gone (a reply still open after its test)
-    // starts, stops and is destroyed on the installed clock instead.
-    void timerOutlivesItsClock() {
-        std::unique_ptr<ClockTimer> armed;
-        std::unique_ptr<ClockTimer> idle;
-        {
-            ManualClockScope scope;
-            armed = std::make_unique<ClockTimer>();
-            idle = std::make_unique<ClockTimer>();
-            armed->start(1000);
-        }
-        int fired = 0;
-        QObject::connect(idle.get(), &ClockTimer::timeout, idle.get(), [&] { ++fired; });
-        idle->setSingleShot(true);
-        idle->start(1);
-        armed->stop();
-        QTRY_COMPARE(fired, 1);
-        armed.reset();
     }
 
     void systemClockRunsRealTimers() {

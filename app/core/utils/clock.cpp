@@ -2,25 +2,8 @@
 
 #include "core/utils/system_clock.h"
 
-#include <QSet>
-
 namespace {
 Clock *installedClock = nullptr;
-
-QSet<const Clock *> &liveClocks() {
-    static QSet<const Clock *> clocks;
-    return clocks;
-}
-} // namespace
-
-Clock::Clock() {
-    liveClocks().insert(this);
-}
-
-Clock::~Clock() {
-    liveClocks().remove(this);
-    if (installedClock == this)
-        installedClock = nullptr;
 }
 
 Clock &Clock::instance() {
@@ -28,9 +11,7 @@ Clock &Clock::instance() {
     return installedClock ? *installedClock : systemClock;
 }
 
-void Clock::setInstance(Clock *clock) {
-    installedClock = clock;
-}
+void Clock::setInstance(Clock *clock) { installedClock = clock; }
 
 void Clock::singleShot(int ms, QObject *context, std::function<void()> action) {
     auto *timer = new ClockTimer(context);
@@ -48,21 +29,18 @@ Future<Unit> Clock::delay(int ms, QObject *context) {
     return future;
 }
 
-ClockTimer::ClockTimer(QObject *parent)
-    : QObject(parent)
-    , clock_(&Clock::instance()) {}
+ClockTimer::ClockTimer(QObject *parent) : QObject(parent), clock_(&Clock::instance()) {}
 
 ClockTimer::~ClockTimer() {
     if (active_)
-        clock().disarm(this);
+        clock_->disarm(this);
 }
 
 void ClockTimer::start() {
-    Clock &driver = clock();
     if (active_)
-        driver.disarm(this);
+        clock_->disarm(this);
     active_ = true;
-    driver.arm(this, intervalMs_);
+    clock_->arm(this, intervalMs_);
 }
 
 void ClockTimer::start(int ms) {
@@ -74,7 +52,7 @@ void ClockTimer::stop() {
     if (!active_)
         return;
     active_ = false;
-    clock().disarm(this);
+    clock_->disarm(this);
 }
 
 void ClockTimer::fire() {
@@ -82,17 +60,9 @@ void ClockTimer::fire() {
         return;
     if (singleShot_) {
         active_ = false;
-        clock().disarm(this);
+        clock_->disarm(this);
     } else {
-        clock().arm(this, intervalMs_);
+        clock_->arm(this, intervalMs_);
     }
     Q_EMIT timeout();
-}
-
-Clock &ClockTimer::clock() {
-    if (!liveClocks().contains(clock_)) {
-        clock_ = &Clock::instance();
-        active_ = false;
-    }
-    return *clock_;
 }

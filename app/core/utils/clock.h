@@ -13,10 +13,7 @@ class ClockTimer;
 // ManualClock and advance time instead of sleeping.
 class Clock {
 public:
-    Clock();
-    virtual ~Clock();
-    Clock(const Clock &) = delete;
-    Clock &operator=(const Clock &) = delete;
+    virtual ~Clock() = default;
 
     virtual QDateTime now() const = 0;
     // Milliseconds on a monotonic scale, for measuring intervals.
@@ -63,9 +60,6 @@ private:
     friend class SystemClock;
     friend class ManualClock;
     void fire();
-    // The clock the timer was made with, or the installed one once that clock is gone (a
-    // test's manual clock that ended while a reply it timed was still open).
-    Clock &clock();
 
     Clock *clock_;
     int intervalMs_ = 0;
