@@ -18,10 +18,10 @@ TestFolders::~TestFolders() { qputenv("HOME", previousHome_); }
 
 ManualClockScope::ManualClockScope() : clock_(new ManualClock) { Clock::setInstance(clock_); }
 
-ManualClockScope::~ManualClockScope() {
-    Clock::setInstance(nullptr);
-    delete clock_;
-}
+// The clock is left alive on purpose: a timer made under it (a request's time-out on a reply
+// still in flight when the test ends) keeps its clock and may start again later; it must find a
+// stopped clock that never fires, not freed memory.
+ManualClockScope::~ManualClockScope() { Clock::setInstance(nullptr); }
 
 void drainEvents() {
     for (int i = 0; i < 5; ++i)
