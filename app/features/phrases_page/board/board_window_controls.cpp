@@ -178,7 +178,28 @@ void BoardWindowButton::leaveEvent(QEvent *event) {
 }
 
 void BoardWindowButton::paintEvent(QPaintEvent *) {
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7x%8")
+                            .arg(int(icon_))
+                            .arg(text(), font().key())
+                            .arg(hovered_)
+                            .arg(isDown())
+                            .arg(ratio)
+                            .arg(width())
+                            .arg(height());
+    if (key != drawnKey_ || drawn_.isNull()) {
+        drawn_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        drawn_.setDevicePixelRatio(ratio);
+        drawn_.fill(Qt::transparent);
+        QPainter image(&drawn_);
+        drawButton(image);
+        drawnKey_ = key;
+    }
     QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), drawn_);
+}
+
+void BoardWindowButton::drawButton(QPainter &painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     if (hovered_ || isDown()) {
         painter.setPen(Qt::NoPen);

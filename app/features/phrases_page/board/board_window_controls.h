@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class ClockTimer;
+class QPainter;
 
 class ClockTimer;
 
@@ -40,8 +41,13 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    void drawButton(QPainter &painter) const;
+
     Icon icon_;
     bool hovered_ = false;
+    // The button as last drawn; it is repainted under every frame of the scrolling text.
+    QImage drawn_;
+    QString drawnKey_;
 };
 
 // The window controls at the board's top right, on one dark translucent panel: move handle,
