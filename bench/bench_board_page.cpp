@@ -11,6 +11,7 @@
 #include "features/phrases_page/board/board_view_model.h"
 #include "provider/provider_scope.h"
 #include "provider/tavrin_setting_provider.h"
+#include "support/timed_window.h"
 #include "widgets/board/board_script_list.h"
 #include "widgets/board/widget_ai_word_render.h"
 
@@ -28,24 +29,6 @@
 namespace {
 
 constexpr int kScriptUnits = 50000;
-
-// The program's window: measures every frame it draws.
-class TimedWindow : public QWidget {
-public:
-    std::vector<double> frameMs;
-    bool recording = false;
-
-protected:
-    bool event(QEvent *event) override {
-        if (event->type() != QEvent::UpdateRequest || !recording)
-            return QWidget::event(event);
-        QElapsedTimer timer;
-        timer.start();
-        const bool handled = QWidget::event(event);
-        frameMs.push_back(timer.nsecsElapsed() / 1e6);
-        return handled;
-    }
-};
 
 // Counts the list's paints.
 class PaintCounter : public QObject {

@@ -13,6 +13,7 @@
 #include "provider/provider_scope.h"
 #include "provider/tavrin_setting_provider.h"
 #include "support/bench_support.h"
+#include "support/timed_window.h"
 #include "widgets/board/board_script_list.h"
 
 #include "api_server.h"
@@ -63,24 +64,6 @@ protected:
         });
         port.set_value(api.port());
         exec();
-    }
-};
-
-// The program's window: measures every frame it draws.
-class TimedWindow : public QWidget {
-public:
-    std::vector<double> frameMs;
-    bool recording = false;
-
-protected:
-    bool event(QEvent *event) override {
-        if (event->type() != QEvent::UpdateRequest || !recording)
-            return QWidget::event(event);
-        QElapsedTimer timer;
-        timer.start();
-        const bool handled = QWidget::event(event);
-        frameMs.push_back(timer.nsecsElapsed() / 1e6);
-        return handled;
     }
 };
 

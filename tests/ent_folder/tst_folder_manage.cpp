@@ -3,7 +3,6 @@
 // markup, line breaks and 10,000 characters, failures, and the sheet as a user meets it (its
 // size, the panels side by side from 560 wide, dialogs that send nothing).
 #include "core/utils/overlay_dialog.h"
-#include "core/utils/toast_layer.h"
 #include "ent_folder_fixture.h"
 #include "features/entertainment_folder/category_icon.h"
 #include "features/entertainment_folder/entertainment_hidden_category_row.h"
@@ -79,13 +78,9 @@ private Q_SLOTS:
         events_.clear();
         fixture_ = std::make_unique<EntFolderFixture>();
         QVERIFY2(fixture_->started(), qPrintable(fixture_->error()));
-        window_ = std::make_unique<QWidget>();
-        window_->resize(1200, 800);
-        ToastLayer::instance().setHost(window_.get());
-        window_->show();
+        window_ = std::make_unique<ToastHostWindow>();
     }
     void cleanup() {
-        ToastLayer::instance().setHost(nullptr);
         window_.reset();
         fixture_.reset();
     }

@@ -74,15 +74,11 @@ private Q_SLOTS:
         toasts_.clear();
         fixture_ = std::make_unique<EntFolderFixture>();
         QVERIFY2(fixture_->started(), qPrintable(fixture_->error()));
-        window_ = std::make_unique<QWidget>();
-        window_->resize(1200, 800);
-        ToastLayer::instance().setHost(window_.get());
-        window_->show();
+        window_ = std::make_unique<ToastHostWindow>();
         window_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     }
     void cleanup() {
-        ToastLayer::instance().setHost(nullptr);
         window_.reset();
         fixture_.reset();
     }

@@ -1,5 +1,6 @@
 #include "library_fixture.h"
 
+#include "core/utils/toast_layer.h"
 #include "test_support.h"
 
 #include <QJsonDocument>
@@ -57,4 +58,14 @@ StandinFault LibraryFixture::envelope(const QJsonValue &data) {
 
 StandinFault LibraryFixture::serverDown() {
     return {500, "down", "text/plain", {}};
+}
+
+ToastHostWindow::ToastHostWindow() {
+    resize(1200, 800);
+    ToastLayer::instance().setHost(this);
+    show();
+}
+
+ToastHostWindow::~ToastHostWindow() {
+    ToastLayer::instance().setHost(nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QUrlQuery>
+#include <QWidget>
 
 #include <memory>
 
@@ -31,4 +32,11 @@ public:
 
 private:
     std::unique_ptr<StandinFixture> standin_;
+};
+
+// A shown 1200 x 800 window that hosts the toasts for as long as it lives.
+class ToastHostWindow : public QWidget {
+public:
+    ToastHostWindow();
+    ~ToastHostWindow() override;
 };

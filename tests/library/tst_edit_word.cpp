@@ -67,16 +67,12 @@ private Q_SLOTS:
     void init() {
         fixture_ = std::make_unique<LibraryFixture>();
         QVERIFY2(fixture_->started(), qPrintable(fixture_->error()));
-        window_ = std::make_unique<QWidget>();
-        window_->resize(1200, 800);
-        ToastLayer::instance().setHost(window_.get());
-        window_->show();
+        window_ = std::make_unique<ToastHostWindow>();
         // Shortcuts (Ctrl+S, Escape) reach only the active window.
         QApplication::setActiveWindow(window_.get());
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     }
     void cleanup() {
-        ToastLayer::instance().setHost(nullptr);
         window_.reset();
         fixture_.reset();
     }

@@ -51,13 +51,9 @@ private Q_SLOTS:
     void init() {
         fixture_ = std::make_unique<LibraryFixture>();
         QVERIFY2(fixture_->started(), qPrintable(fixture_->error()));
-        window_ = std::make_unique<QWidget>();
-        window_->resize(1200, 800);
-        ToastLayer::instance().setHost(window_.get());
-        window_->show();
+        window_ = std::make_unique<ToastHostWindow>();
     }
     void cleanup() {
-        ToastLayer::instance().setHost(nullptr);
         window_.reset();
         fixture_.reset();
     }

@@ -1,6 +1,5 @@
 // The script list's view against the stand-in: the rows and the pager as drawn, outside text
 // kept as text (a 2 MB description, a folder named "A&B"), the refresh button during a load.
-#include "core/utils/toast_layer.h"
 #include "features/phrases_page/phrases_page.h"
 #include "features/phrases_page/phrases_table.h"
 #include "features/phrases_page/phrases_view_parts.h"
@@ -33,13 +32,9 @@ private Q_SLOTS:
     void init() {
         fixture_ = std::make_unique<LibraryFixture>();
         QVERIFY2(fixture_->started(), qPrintable(fixture_->error()));
-        window_ = std::make_unique<QWidget>();
-        window_->resize(1200, 800);
-        ToastLayer::instance().setHost(window_.get());
-        window_->show();
+        window_ = std::make_unique<ToastHostWindow>();
     }
     void cleanup() {
-        ToastLayer::instance().setHost(nullptr);
         window_.reset();
         fixture_.reset();
     }

@@ -16,6 +16,7 @@
 #include "provider/user_info_provider.h"
 #include "widgets/board/board_bottom_bar.h"
 #include "widgets/board/board_looks.h"
+#include "widgets/board/board_page_focus.h"
 #include "widgets/board/board_script_list.h"
 #include "widgets/board/widget_ai_word_render.h"
 #include "widgets/board/widget_xu_xian_render.h"
@@ -261,33 +262,13 @@ void EntertainmentBoardPage::realignAfterFrame() {
 }
 
 void EntertainmentBoardPage::reclaimFocus(QWidget *now) {
-    // The host gives its view the focus whenever the window is activated; the board's keys
-    // live on the board.
-    if (!isVisible() || exiting_ || OverlayDialog::isAnyOpen())
-        return;
-    if (!now || (now != this && now->isAncestorOf(this)))
-        setFocus(Qt::OtherFocusReason);
+    BoardPageFocus::reclaim(this, now, exiting_);
 }
 
 bool EntertainmentBoardPage::event(QEvent *event) {
-    switch (event->type()) {
-    case QEvent::Enter:
-        state_->frame().setHovering(true);
-        break;
-    case QEvent::Leave:
-        state_->frame().setHovering(false);
-        break;
-    case QEvent::Show:
-        setFocus(Qt::OtherFocusReason);
-        break;
-    case QEvent::ShortcutOverride:
-        // Space, the arrows and the F-keys belong to the board, not to any window shortcut.
-        event->accept();
-        return true;
-    default:
-        break;
-    }
-    return QWidget::event(event);
+    return BoardPageFocus::handle(this, event,
+                                  [this](bool on) { state_->frame().setHovering(on); }) ||
+           QWidget::event(event);
 }
 
 bool EntertainmentBoardPage::eventFilter(QObject *watched, QEvent *event) {

@@ -11,6 +11,7 @@
 #include "widgets/page_pieces.h"
 #include "widgets/setting_slider.h"
 #include "widgets/small_spinner.h"
+#include "widgets/window_drag_overlay.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,28 +28,6 @@ namespace {
 constexpr int kLeftColumnWidth = 300;
 constexpr int kMargin = 24;
 constexpr int kContentLines = 14;
-
-// The dialog's backdrop: a tap on it closes nothing, and dragging it moves the window.
-class LineEditOverlay : public OverlayDialog {
-public:
-    explicit LineEditOverlay(QWidget *context)
-        : OverlayDialog(context, options()) {}
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override {
-        event->accept();
-        if (event->button() == Qt::LeftButton)
-            WindowDragArea::startMove(this);
-    }
-
-private:
-    static Options options() {
-        Options options;
-        options.rejectOnOutsideClick = false;
-        options.rejectOnEscape = false;
-        return options;
-    }
-};
 
 QWidget *whiteBox(QWidget *parent, const QString &name) {
     auto *box = new QWidget(parent);
@@ -69,7 +48,7 @@ QLabel *greyLabel(const QString &text, QWidget *parent) {
 Future<bool> showEntertainmentLineEditDialog(QWidget *context, EntertainmentLineEditMode mode,
                                              const std::optional<ContentItem> &seed,
                                              std::optional<qint64> presetCategoryId) {
-    auto *overlay = new LineEditOverlay(context);
+    auto *overlay = new WindowDragOverlay(context);
     overlay->setObjectName(QStringLiteral("entertainmentLineEdit"));
     const QWidget *window = context ? context->window() : nullptr;
     const QSize area = window ? window->size() : QSize(1200, 800);

@@ -7,23 +7,11 @@
 #include <QVBoxLayout>
 
 Future<std::optional<QString>> YuleCategoryNameDialog::ask(QWidget *context, const Texts &texts) {
-    auto *dialog = new YuleCategoryNameDialog(context, texts);
-    Future<std::optional<QString>> answer;
-    QPointer<QLineEdit> field = dialog->field();
-    connect(dialog, &OverlayDialog::finished, dialog, [answer, field](int result) {
-        if (result == OverlayDialog::Accepted && field)
-            answer.complete(std::optional<QString>(field->text()));
-        else
-            answer.complete(std::optional<QString>());
-    });
-    dialog->open();
-    dialog->field()->setFocus(Qt::PopupFocusReason);
-    return answer;
+    return (new YuleCategoryNameDialog(context, texts))->askName();
 }
 
 YuleCategoryNameDialog::YuleCategoryNameDialog(QWidget *context, const Texts &texts)
-    : OverlayDialog(context)
-    , field_(new QLineEdit(texts.text)) {
+    : NameFieldDialog(context, texts.text) {
     setObjectName(QStringLiteral("yuleCategoryNameDialog"));
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("card"));
@@ -31,14 +19,14 @@ YuleCategoryNameDialog::YuleCategoryNameDialog(QWidget *context, const Texts &te
     auto *heading = new QLabel(texts.title);
     heading->setTextFormat(Qt::PlainText);
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600; color: #1F1F1F;"));
-    field_->setObjectName(QStringLiteral("categoryName"));
-    field_->setPlaceholderText(texts.hint);
-    field_->setFixedSize(400, 40);
-    field_->setStyleSheet(
+    field()->setObjectName(QStringLiteral("categoryName"));
+    field()->setPlaceholderText(texts.hint);
+    field()->setFixedSize(400, 40);
+    field()->setStyleSheet(
         QStringLiteral("QLineEdit { border: 1px solid #E5E7EB; border-radius: 8px;"
                        " padding: 0 10px; font-size: 14px; }"
                        "QLineEdit:focus { border-color: #249393; }"));
-    connect(field_, &QLineEdit::returnPressed, this, &OverlayDialog::accept);
+    connect(field(), &QLineEdit::returnPressed, this, &OverlayDialog::accept);
     auto *cancel = new QPushButton(QStringLiteral("取消"));
     cancel->setObjectName(QStringLiteral("cancel"));
     cancel->setCursor(Qt::PointingHandCursor);
@@ -61,8 +49,8 @@ YuleCategoryNameDialog::YuleCategoryNameDialog(QWidget *context, const Texts &te
     layout->setContentsMargins(24, 22, 24, 20);
     layout->setSpacing(16);
     layout->addWidget(heading);
-    layout->addWidget(field_);
+    layout->addWidget(field());
     layout->addLayout(buttons);
     setCard(card);
-    field_->selectAll();
+    field()->selectAll();
 }

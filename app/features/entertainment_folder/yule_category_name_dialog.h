@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/async/future.h"
-#include "core/utils/overlay_dialog.h"
+#include "widgets/name_field_dialog.h"
 
 #include <optional>
 
@@ -10,7 +10,7 @@ class QLineEdit;
 // Asks for an interaction category's name: a title, a focused field 400 wide with its hint,
 // "取消" and the confirm button (Enter in the field counts as confirming). Yields the field's
 // text after confirming, none after cancelling.
-class YuleCategoryNameDialog : public OverlayDialog {
+class YuleCategoryNameDialog : public NameFieldDialog {
     Q_OBJECT
 public:
     struct Texts {
@@ -22,8 +22,4 @@ public:
     static Future<std::optional<QString>> ask(QWidget *context, const Texts &texts);
 
     YuleCategoryNameDialog(QWidget *context, const Texts &texts);
-    QLineEdit *field() const { return field_; }
-
-private:
-    QLineEdit *field_;
 };

@@ -11,6 +11,7 @@
 #include "features/phrases_page/phrases_assets.h"
 #include "provider/provider_scope.h"
 #include "provider/set_provider.h"
+#include "widgets/window_drag_overlay.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,28 +25,6 @@
 
 namespace {
 constexpr int kLeftColumnWidth = 300;
-
-// The edit dialog's backdrop: it closes on nothing, and dragging it moves the window.
-class EditWordOverlay : public OverlayDialog {
-public:
-    explicit EditWordOverlay(QWidget *context)
-        : OverlayDialog(context, options()) {}
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override {
-        event->accept();
-        if (event->button() == Qt::LeftButton)
-            WindowDragArea::startMove(this);
-    }
-
-private:
-    static Options options() {
-        Options options;
-        options.rejectOnOutsideClick = false;
-        options.rejectOnEscape = false;
-        return options;
-    }
-};
 
 QWidget *card(QWidget *parent, const QString &name) {
     auto *box = new QWidget(parent);
@@ -65,7 +44,7 @@ QLabel *greyLabel(const QString &text, QWidget *parent, int px = 13) {
 } // namespace
 
 Future<std::optional<bool>> PageEditWord::show(QWidget *context, const EditWordArgs &args) {
-    auto *overlay = new EditWordOverlay(context);
+    auto *overlay = new WindowDragOverlay(context);
     overlay->setObjectName(QStringLiteral("editWordDialog"));
     const QWidget *window = context ? context->window() : nullptr;
     const QSize area = window ? window->size() : QSize(1200, 800);

@@ -8,23 +8,11 @@
 
 Future<std::optional<QString>> FolderNameDialog::ask(QWidget *context, const QString &title,
                                                      const QString &text) {
-    auto *dialog = new FolderNameDialog(context, title, text);
-    Future<std::optional<QString>> answer;
-    QPointer<QLineEdit> field = dialog->field();
-    connect(dialog, &OverlayDialog::finished, dialog, [answer, field](int result) {
-        if (result == OverlayDialog::Accepted && field)
-            answer.complete(std::optional<QString>(field->text()));
-        else
-            answer.complete(std::optional<QString>());
-    });
-    dialog->open();
-    dialog->field()->setFocus(Qt::PopupFocusReason);
-    return answer;
+    return (new FolderNameDialog(context, title, text))->askName();
 }
 
 FolderNameDialog::FolderNameDialog(QWidget *context, const QString &title, const QString &text)
-    : OverlayDialog(context)
-    , field_(new QLineEdit(text)) {
+    : NameFieldDialog(context, text) {
     setObjectName(QStringLiteral("folderNameDialog"));
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("card"));
@@ -33,14 +21,14 @@ FolderNameDialog::FolderNameDialog(QWidget *context, const QString &title, const
     auto *heading = new QLabel(title);
     heading->setTextFormat(Qt::PlainText);
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600; color: #1F1F1F;"));
-    field_->setObjectName(QStringLiteral("folderName"));
-    field_->setPlaceholderText(QStringLiteral("输入文件夹名称"));
-    field_->setMinimumHeight(38);
-    field_->setStyleSheet(
+    field()->setObjectName(QStringLiteral("folderName"));
+    field()->setPlaceholderText(QStringLiteral("输入文件夹名称"));
+    field()->setMinimumHeight(38);
+    field()->setStyleSheet(
         QStringLiteral("QLineEdit { border: 1px solid #E5E7EB; border-radius: 8px;"
                        " padding: 0 10px; }"
                        "QLineEdit:focus { border-color: #249393; }"));
-    connect(field_, &QLineEdit::returnPressed, this, &OverlayDialog::accept);
+    connect(field(), &QLineEdit::returnPressed, this, &OverlayDialog::accept);
     auto *cancel = new QPushButton(QStringLiteral("取消"));
     cancel->setObjectName(QStringLiteral("cancel"));
     cancel->setMinimumSize(100, 36);
@@ -59,8 +47,8 @@ FolderNameDialog::FolderNameDialog(QWidget *context, const QString &title, const
     layout->setContentsMargins(24, 22, 24, 20);
     layout->setSpacing(14);
     layout->addWidget(heading);
-    layout->addWidget(field_);
+    layout->addWidget(field());
     layout->addLayout(buttons);
     setCard(card);
-    field_->selectAll();
+    field()->selectAll();
 }

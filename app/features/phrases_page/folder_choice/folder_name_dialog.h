@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/async/future.h"
-#include "core/utils/overlay_dialog.h"
+#include "widgets/name_field_dialog.h"
 
 #include <optional>
 
@@ -9,15 +9,11 @@ class QLineEdit;
 
 // Asks for a folder name: a title, a focused field, "取消" and "确定" (Enter in the field counts
 // as "确定"). Yields the field's text after "确定", none after cancelling.
-class FolderNameDialog : public OverlayDialog {
+class FolderNameDialog : public NameFieldDialog {
     Q_OBJECT
 public:
     static Future<std::optional<QString>> ask(QWidget *context, const QString &title,
                                               const QString &text = {});
 
     FolderNameDialog(QWidget *context, const QString &title, const QString &text);
-    QLineEdit *field() const { return field_; }
-
-private:
-    QLineEdit *field_;
 };
