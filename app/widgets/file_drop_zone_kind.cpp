@@ -1,5 +1,7 @@
 #include "widgets/file_drop_zone_kind.h"
 
+#include "core/utils/log_utils.h"
+
 #include <QFileInfo>
 
 const FileDropZoneKind &FileDropZoneKind::document() {
@@ -70,4 +72,24 @@ std::optional<QString> FileDropZoneKind::acceptedDrop(const QList<QUrl> &urls) c
 QString FileDropZoneKind::fileNameOf(const QString &path) {
     const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     return path.mid(cut + 1);
+}
+
+Future<Unit> FileDropZoneKind::pick(QObject *context, const QString &failureLog,
+                                    const std::function<void()> &refused,
+                                    const std::function<void(const QString &path)> &accepted,
+                                    const QString &where) const {
+    Future<Unit> done;
+    FilePicker::instance()
+        .openFile(pickerGroup)
+        .then(context, [kind = *this, failureLog, refused, accepted, where,
+                        done](const Result<std::optional<QString>> &chosen) {
+            if (!chosen.ok())
+                LogUtils::e(failureLog + chosen.error() + where);
+            else if (chosen.value() && !kind.accepts(*chosen.value()))
+                refused();
+            else if (chosen.value())
+                accepted(*chosen.value());
+            done.complete(Unit{});
+        });
+    return done;
 }

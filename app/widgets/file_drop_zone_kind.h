@@ -7,7 +7,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 // What differs between the file cards of the import tools: the empty card's icon and texts,
 // how a chosen file shows, which files are taken, the refusal toast and the start button.
@@ -33,6 +36,15 @@ struct FileDropZoneKind {
     bool accepts(const QString &path) const;
     // The first of dropped files, if it is taken; later ones never count.
     std::optional<QString> acceptedDrop(const QList<QUrl> &urls) const;
+
+    // Asks for a file of this kind with the program's picker, as every tool does: a failed
+    // dialog is logged (the log text, the error, then where), a file the kind does not take goes
+    // to refused, a taken one to accepted, a cancel to neither. Completes once it was answered;
+    // nothing runs once the context is gone.
+    Future<Unit> pick(QObject *context, const QString &failureLog,
+                      const std::function<void()> &refused,
+                      const std::function<void(const QString &path)> &accepted,
+                      const QString &where = {}) const;
 
     // The last component of a path, whichever of "\" and "/" separates it.
     static QString fileNameOf(const QString &path);

@@ -2,14 +2,12 @@
 // chosen through the platform's file dialog or dragged onto the card, extracted, opened in the edit
 // dialog with its text and saved, and the script list shown after the dialog closed; then a picture
 // named .pdf, whose error from the service the user sees while the tool stays as it was.
+#include "import_tool_run.h"
 #include "office_documents.h"
-#include "program_run.h"
 #include "test_support.h"
 
-#include <QDeadlineTimer>
 #include <QDrag>
 #include <QImage>
-#include <QJsonArray>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,25 +17,7 @@
 namespace {
 using namespace ScreenPixels;
 
-constexpr QRgb kAccent = 0x249393;
-
-// The middle of the accent-coloured pixels in an area: the outlined start button below the
-// card's box (its ring and its text); null when there are none.
-QPoint accentCentre(const QImage &shot, const QRect &area) {
-    QRect found;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (near(shot.pixelColor(x, y), kAccent, 30))
-                found = found.united(QRect(x, y, 1, 1));
-    return found.width() > 40 ? found.center() : QPoint();
-}
-
-// The script list: its start pills, filled accent patches taller than the card's thin ring.
-bool scriptListShown(const QImage &shot) {
-    return !firstFilled(shot, QRect(shot.width() * 3 / 4, 200, shot.width() / 4 - 1, 400), kAccent,
-                        16, QPoint())
-                .isNull();
-}
+constexpr QRgb kAccent = ImportToolRun::accent;
 
 // A window of the test's own that drags a file, as a file manager does: pressed through
 // xdotool, it starts a real drag, which the pointer then carries to the target and drops there.
@@ -92,61 +72,25 @@ private:
     Qt::DropAction result_ = Qt::IgnoreAction;
 };
 
-struct DocTool {
+struct DocTool : ImportToolRun {
     StandinProcess standin;
     QString token;
-    QTemporaryDir home;
-    std::unique_ptr<ProgramRun> program;
-    QString window;
-    QRect frame;
     qsizetype scriptsBefore = 0;
 
     bool start() {
         if (!standin.started())
             return false;
         token = standin.signIn(QStringLiteral("doc-test"));
-        program = std::make_unique<ProgramRun>(
-            home.path(), standin.port(), ProgramRun::Start{token, QStringLiteral("/doc-script")});
-        if (!program->waitForWindows(1))
+        if (!open(standin.port(), ProgramRun::Start{token, QStringLiteral("/doc-script")}))
             return false;
-        window = program->visibleWindows().first();
-        frame = program->geometry(window);
         scriptsBefore = scripts().size();
         return true;
     }
-    QImage shot() const { return program->grab(frame); }
-    // Right of the sidebar, below the top bar.
-    QRect contentArea() const { return QRect(270, 100, frame.width() - 271, frame.height() - 101); }
     // The card's box: the middle of the content right of the sidebar.
     QPoint box() const { return QPoint((frame.width() + 260) / 2, 300); }
-    QRect belowBox() const { return QRect(270, 640, frame.width() - 271, frame.height() - 641); }
-
-    // Taps the card and answers the file dialog with the path, as a user typing it would.
-    bool choose(const QString &path) const {
-        program->click(window, box());
-        if (!program->waitForWindows(2, 10000))
-            return false;
-        program->type(path);
-        program->key(QStringLiteral("Return"));
-        return program->waitForWindows(1, 10000);
-    }
-    QJsonArray scripts() const {
-        return standin
-            .get(QStringLiteral("/api/dialogue/index"),
-                 QUrlQuery{{QStringLiteral("page"), QStringLiteral("1")},
-                           {QStringLiteral("limit"), QStringLiteral("100")}},
-                 token)
-            .value(QStringLiteral("data"))
-            .toObject()
-            .value(QStringLiteral("data"))
-            .toArray();
-    }
-    QString contentOf(const QString &title) const {
-        for (const QJsonValue &row : scripts())
-            if (row.toObject().value(QStringLiteral("title")).toString() == title)
-                return row.toObject().value(QStringLiteral("content")).toString();
-        return QString();
-    }
+    bool choose(const QString &path) const { return ImportToolRun::choose(box(), path); }
+    QJsonArray scripts() const { return ImportToolRun::scripts(standin, token); }
+    QString contentOf(const QString &title) const { return scriptContent(standin, token, title); }
 };
 } // namespace
 
@@ -180,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(tool.start());
         // The empty card: the W in its accent circle, no start button yet.
         QTRY_VERIFY_WITH_TIMEOUT(count(tool.shot(), tool.contentArea(), kAccent, 16) > 1000, 15000);
-        QVERIFY(accentCentre(tool.shot(), tool.belowBox()).isNull());
+        QVERIFY(ImportToolRun::accentCentre(tool.shot(), tool.belowBox()).isNull());
         // The source stays until the card shows the file: the program reads the dragged file's
         // address from it after the drop.
         DragSource source(QUrl::fromLocalFile(pdf_));
@@ -188,26 +132,15 @@ private Q_SLOTS:
             QVERIFY(source.dragTo(tool.frame.topLeft() + tool.box()));
         else
             QVERIFY(tool.choose(pdf_));
-        QPoint start;
-        QTRY_VERIFY_WITH_TIMEOUT(!(start = accentCentre(tool.shot(), tool.belowBox())).isNull(),
-                                 10000);
+        const QPoint start = tool.startButton();
+        QVERIFY(!start.isNull());
         tool.program->click(tool.window, start);
         QTRY_VERIFY_WITH_TIMEOUT(dimmed(tool.shot()), 20000);
-        // "保存" waits for the dialog's own loads: press it until the dialog has closed.
-        const QRect topRight(tool.frame.width() / 2, 20, tool.frame.width() / 2 - 20, 100);
-        QPoint save;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(save = firstFilled(tool.shot(), topRight, kAccent, 16, QPoint(30, 12))).isNull(),
-            10000);
-        QDeadlineTimer deadline(15000);
-        while (dimmed(tool.shot()) && !deadline.hasExpired()) {
-            tool.program->click(tool.window, save);
-            QTest::qWait(1000);
-        }
+        QVERIFY(tool.saveEditDialog(15000));
         QTRY_VERIFY_WITH_TIMEOUT(tool.contentOf(QStringLiteral("speech.pdf"))
                                      .contains(QStringLiteral("今天的福利是红包")),
                                  10000);
-        QTRY_VERIFY_WITH_TIMEOUT(scriptListShown(tool.shot()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ImportToolRun::scriptListShown(tool.shot()), 10000);
     }
 
     void aPictureNamedPdfShowsTheServicesError() {
@@ -219,9 +152,8 @@ private Q_SLOTS:
         QVERIFY(tool.start());
         QTRY_VERIFY_WITH_TIMEOUT(count(tool.shot(), tool.contentArea(), kAccent, 16) > 1000, 15000);
         QVERIFY(tool.choose(scan));
-        QPoint start;
-        QTRY_VERIFY_WITH_TIMEOUT(!(start = accentCentre(tool.shot(), tool.belowBox())).isNull(),
-                                 10000);
+        const QPoint start = tool.startButton();
+        QVERIFY(!start.isNull());
         tool.program->click(tool.window, start);
         // The service's error toast, a dark box in the middle; no dialog opens behind it.
         const QRect middle(tool.contentArea().center() - QPoint(150, 60), QSize(300, 120));

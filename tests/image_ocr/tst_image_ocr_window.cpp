@@ -3,106 +3,47 @@
 // recognised and opened in the edit dialog with its lines joined, saved, and the script list
 // shown after the dialog closed; a recognition the service refuses shows its error instead.
 #include "image_fixtures.h"
-#include "program_run.h"
+#include "import_tool_run.h"
 #include "test_support.h"
 
-#include <QDeadlineTimer>
-#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 using namespace ScreenPixels;
 
-constexpr QRgb kAccent = 0x249393;
+constexpr QRgb kAccent = ImportToolRun::accent;
 
-// The middle of the accent-coloured pixels in an area (the outlined start button); null when
-// there are none.
-QPoint accentCentre(const QImage &shot, const QRect &area) {
-    QRect found;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (near(shot.pixelColor(x, y), kAccent, 30))
-                found = found.united(QRect(x, y, 1, 1));
-    return found.width() > 40 ? found.center() : QPoint();
-}
-
-bool scriptListShown(const QImage &shot) {
-    return !firstFilled(shot, QRect(shot.width() * 3 / 4, 200, shot.width() / 4 - 1, 400), kAccent,
-                        16, QPoint())
-                .isNull();
-}
-
-class ImageTool {
+class ImageTool : public ImportToolRun {
 public:
     explicit ImageTool(const StandinProcess &standin)
         : standin_(standin) {}
 
     bool start(const QString &token) {
-        program_ = std::make_unique<ProgramRun>(
-            home_.path(), standin_.port(),
-            ProgramRun::Start{token,
-                              QStringLiteral("/image-ocr"),
-                              {},
-                              {{QStringLiteral("NORVA_OCR_UPLOAD_URL"), standin_.ocrUrl()},
-                               {QStringLiteral("NORVA_OCR_APP_ID"), QStringLiteral("nrv0demo")}}});
-        if (!program_->waitForWindows(1))
+        if (!open(standin_.port(),
+                  ProgramRun::Start{
+                      token,
+                      QStringLiteral("/image-ocr"),
+                      {},
+                      {{QStringLiteral("NORVA_OCR_UPLOAD_URL"), standin_.ocrUrl()},
+                       {QStringLiteral("NORVA_OCR_APP_ID"), QStringLiteral("nrv0demo")}}}))
             return false;
-        window_ = program_->visibleWindows().first();
-        frame_ = program_->geometry(window_);
         // The empty card's picture icon.
         return QTest::qWaitFor([this] { return count(shot(), contentArea(), kAccent, 16) > 400; },
                                15000);
     }
-    QImage shot() const { return program_->grab(frame_); }
-    QRect contentArea() const {
-        return QRect(270, 100, frame_.width() - 271, frame_.height() - 101);
-    }
-    QRect box() const { return QRect(290, 215, frame_.width() - 320, 410); }
-    QRect belowBox() const { return QRect(270, 640, frame_.width() - 271, frame_.height() - 641); }
-    // Taps the card and answers the file dialog with the path, as a user typing it would.
-    bool choose(const QString &path) const {
-        program_->click(window_, box().center());
-        if (!program_->waitForWindows(2, 10000))
-            return false;
-        program_->type(path);
-        program_->key(QStringLiteral("Return"));
-        return program_->waitForWindows(1, 10000);
-    }
+    QRect box() const { return QRect(290, 215, frame.width() - 320, 410); }
+    bool choose(const QString &path) const { return ImportToolRun::choose(box().center(), path); }
     bool pressStart() const {
-        QPoint start;
-        if (!QTest::qWaitFor([&] { return !(start = accentCentre(shot(), belowBox())).isNull(); },
-                             10000))
+        const QPoint start = startButton();
+        if (start.isNull())
             return false;
-        program_->click(window_, start);
+        program->click(window, start);
         return true;
     }
-    // Presses the edit dialog's "保存" until the dialog has closed.
-    bool save() const {
-        const QRect topRight(frame_.width() / 2, 20, frame_.width() / 2 - 20, 100);
-        QPoint button;
-        if (!QTest::qWaitFor(
-                [&] {
-                    return !(button = firstFilled(shot(), topRight, kAccent, 16, QPoint(30, 12)))
-                                .isNull();
-                },
-                10000))
-            return false;
-        QDeadlineTimer deadline(15000);
-        while (dimmed(shot()) && !deadline.hasExpired()) {
-            program_->click(window_, button);
-            QTest::qWait(1000);
-        }
-        return !dimmed(shot());
-    }
-    void stop() { program_.reset(); }
 
 private:
     const StandinProcess &standin_;
-    QTemporaryDir home_;
-    std::unique_ptr<ProgramRun> program_;
-    QString window_;
-    QRect frame_;
 };
 } // namespace
 
@@ -110,23 +51,6 @@ class TestImageOcrWindow : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir files_;
-
-    QString contentOf(const StandinProcess &standin, const QString &token, const QString &title) {
-        const QJsonArray rows =
-            standin
-                .get(QStringLiteral("/api/dialogue/index"),
-                     QUrlQuery{{QStringLiteral("page"), QStringLiteral("1")},
-                               {QStringLiteral("limit"), QStringLiteral("100")}},
-                     token)
-                .value(QStringLiteral("data"))
-                .toObject()
-                .value(QStringLiteral("data"))
-                .toArray();
-        for (const QJsonValue &row : rows)
-            if (row.toObject().value(QStringLiteral("title")).toString() == title)
-                return row.toObject().value(QStringLiteral("content")).toString();
-        return QString();
-    }
 
 private Q_SLOTS:
     void twoPrintedPagesBecomeScripts_data() {
@@ -156,10 +80,10 @@ private Q_SLOTS:
         QVERIFY(count(empty, tool.box(), 0x000000, 10) < 50);
         QVERIFY(tool.pressStart());
         QTRY_VERIFY_WITH_TIMEOUT(dimmed(tool.shot()), 20000);
-        QVERIFY(tool.save());
-        QTRY_COMPARE_WITH_TIMEOUT(contentOf(standin, token, name), lines.join(u'\n') + u'\n',
-                                  10000);
-        QTRY_VERIFY_WITH_TIMEOUT(scriptListShown(tool.shot()), 10000);
+        QVERIFY(tool.saveEditDialog(15000));
+        QTRY_COMPARE_WITH_TIMEOUT(ImportToolRun::scriptContent(standin, token, name),
+                                  lines.join(u'\n') + u'\n', 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ImportToolRun::scriptListShown(tool.shot()), 10000);
     }
 
     void aRefusedRecognitionShowsTheServicesError() {

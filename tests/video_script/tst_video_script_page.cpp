@@ -1,7 +1,7 @@
 // The tool's screen in process against the stand-in: which files the card and the file dialog
 // take, the start flow into the edit dialog on the uploaded job, and leaving mid-upload, after
 // which no dialog opens.
-#include "core/platform/file_picker.h"
+#include "chosen_file_picker.h"
 #include "core/utils/toast_layer.h"
 #include "features/phrases_page/edit_word/edit_word_vm.h"
 #include "features/phrases_page/edit_word/page_edit_word.h"
@@ -25,17 +25,6 @@
 #include <memory>
 
 namespace {
-// The file dialog as a user answers it: the chosen path, or a cancel.
-class ChosenFile : public FilePicker {
-public:
-    std::optional<QString> path;
-    QStringList offered;
-    Future<std::optional<QString>> openFile(const FileTypeGroup &group) override {
-        offered = group.extensions;
-        return Future<std::optional<QString>>::ready(path);
-    }
-};
-
 void drop(QWidget *target, const QList<QUrl> &urls) {
     QMimeData data;
     data.setUrls(urls);
@@ -52,7 +41,7 @@ class TestVideoScriptPage : public QObject {
     std::unique_ptr<StandinFixture> standin_;
     std::unique_ptr<QWidget> window_;
     std::unique_ptr<QTemporaryDir> files_;
-    ChosenFile picker_;
+    ChosenFilePicker picker_;
 
     QString file(const QString &name, const QByteArray &bytes = QByteArray(2000, 'a')) {
         const QString path = QDir(files_->path()).filePath(name);
@@ -125,11 +114,11 @@ private Q_SLOTS:
         if (!taken)
             QCOMPARE(lastToast(), QStringLiteral("仅支持常见音/视频格式"));
         // The dialog offers the eight extensions and its answer is checked the same way.
-        picker_.path = remote ? QStringLiteral("http://x/a.mp3") : path;
+        picker_.choose(remote ? QStringLiteral("http://x/a.mp3") : path);
         page->viewModel()->handleDropped(earlier);
         page->viewModel()->pickMedia();
         drainEvents();
-        QCOMPARE(picker_.offered,
+        QCOMPARE(picker_.asked.last().extensions,
                  (QStringList{"mp3", "wav", "m4a", "aac", "flac", "mp4", "mov", "mkv"}));
         QCOMPARE(page->viewModel()->path().value_or(QString()), taken ? path : earlier);
     }

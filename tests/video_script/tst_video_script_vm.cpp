@@ -110,6 +110,10 @@ private Q_SLOTS:
         QCOMPARE(shown.last(), 100);
         for (qsizetype i = 0; i < shown.size(); ++i)
             QVERIFY(shown[i] >= 0 && shown[i] <= 100 && (i == 0 || shown[i] > shown[i - 1]));
+        // The next upload's box starts again from nothing, not at the last one's 100.
+        const Future<QString> again = vm.extract(standin_->api().transcribeUploadUrl());
+        QCOMPARE(vm.progress()->value(), 0);
+        QVERIFY(waitFor(again).ok());
     }
 
     // The service's message stays on screen after the progress toast closes; nothing is kept.

@@ -2,12 +2,10 @@
 // ffmpeg chosen through the platform's file dialog, its upload shown by the progress toast,
 // the transcript awaited in the edit dialog and saved, and the script list shown after; then
 // an empty recording, whose refusal by the service the user sees while the tool stays.
-#include "program_run.h"
+#include "import_tool_run.h"
 #include "test_support.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,7 +13,7 @@
 namespace {
 using namespace ScreenPixels;
 
-constexpr QRgb kAccent = 0x249393;
+constexpr QRgb kAccent = ImportToolRun::accent;
 const QString kTranscript = QStringLiteral("窗口里等到的转写文本");
 
 bool makeClip(const QString &path) {
@@ -25,17 +23,6 @@ bool makeClip(const QString &path) {
                   "-f", "lavfi", "-i", "sine=frequency=440", "-t", "2", "-c:v", "mpeg4", "-c:a",
                   "aac", path});
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
-}
-
-// The middle of the accent-coloured pixels in an area: the outlined start button below the
-// card's box; null when there are none.
-QPoint accentCentre(const QImage &shot, const QRect &area) {
-    QRect found;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (near(shot.pixelColor(x, y), kAccent, 30))
-                found = found.united(QRect(x, y, 1, 1));
-    return found.width() > 40 ? found.center() : QPoint();
 }
 
 // Dark pixels of a toast in a band of rows around `dy` from the window's middle.
@@ -56,20 +43,9 @@ bool textToastShown(const QImage &shot) {
     return darkAround(shot, 0) > 800 && darkAround(shot, -70) < 100;
 }
 
-// The script list: its start pills, filled accent patches taller than the card's thin ring.
-bool scriptListShown(const QImage &shot) {
-    return !firstFilled(shot, QRect(shot.width() * 3 / 4, 200, shot.width() / 4 - 1, 400), kAccent,
-                        16, QPoint())
-                .isNull();
-}
-
-struct MediaTool {
+struct MediaTool : ImportToolRun {
     StandinProcess standin;
     QString token;
-    QTemporaryDir home;
-    std::unique_ptr<ProgramRun> program;
-    QString window;
-    QRect frame;
 
     explicit MediaTool(const QStringList &arguments)
         : standin(arguments) {}
@@ -77,50 +53,11 @@ struct MediaTool {
         if (!standin.started())
             return false;
         token = standin.signIn(QStringLiteral("media-test"));
-        program = std::make_unique<ProgramRun>(
-            home.path(), standin.port(), ProgramRun::Start{token, QStringLiteral("/video-script")});
-        if (!program->waitForWindows(1))
-            return false;
-        window = program->visibleWindows().first();
-        frame = program->geometry(window);
-        return true;
+        return open(standin.port(), ProgramRun::Start{token, QStringLiteral("/video-script")});
     }
-    QImage shot() const { return program->grab(frame); }
-    QRect contentArea() const { return QRect(270, 100, frame.width() - 271, frame.height() - 101); }
     QPoint box() const { return QPoint((frame.width() + 260) / 2, 300); }
-    QRect belowBox() const { return QRect(270, 640, frame.width() - 271, frame.height() - 641); }
-
-    // Taps the card and answers the file dialog with the path, as a user typing it would.
-    bool choose(const QString &path) const {
-        program->click(window, box());
-        if (!program->waitForWindows(2, 10000))
-            return false;
-        program->type(path);
-        program->key(QStringLiteral("Return"));
-        return program->waitForWindows(1, 10000);
-    }
-    QPoint startButton() const {
-        QPoint start;
-        QTest::qWaitFor([&] { return !(start = accentCentre(shot(), belowBox())).isNull(); },
-                        10000);
-        return start;
-    }
-    QString contentOf(const QString &title) const {
-        const QJsonArray rows =
-            standin
-                .get(QStringLiteral("/api/dialogue/index"),
-                     QUrlQuery{{QStringLiteral("page"), QStringLiteral("1")},
-                               {QStringLiteral("limit"), QStringLiteral("100")}},
-                     token)
-                .value(QStringLiteral("data"))
-                .toObject()
-                .value(QStringLiteral("data"))
-                .toArray();
-        for (const QJsonValue &row : rows)
-            if (row.toObject().value(QStringLiteral("title")).toString() == title)
-                return row.toObject().value(QStringLiteral("content")).toString();
-        return QString();
-    }
+    bool choose(const QString &path) const { return ImportToolRun::choose(box(), path); }
+    QString contentOf(const QString &title) const { return scriptContent(standin, token, title); }
 };
 } // namespace
 
@@ -147,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(tool.start());
         // The empty card with its film reel, no start button yet.
         QTRY_VERIFY_WITH_TIMEOUT(count(tool.shot(), tool.contentArea(), kAccent, 16) > 500, 15000);
-        QVERIFY(accentCentre(tool.shot(), tool.belowBox()).isNull());
+        QVERIFY(ImportToolRun::accentCentre(tool.shot(), tool.belowBox()).isNull());
         QVERIFY(tool.choose(clip_));
         const QPoint start = tool.startButton();
         QVERIFY(!start.isNull());
@@ -155,19 +92,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(progressBoxShown(tool.shot()) && !dimmed(tool.shot()), 3000);
         // Then the edit dialog waits for the transcript; saving works once it is there.
         QTRY_VERIFY_WITH_TIMEOUT(dimmed(tool.shot()), 10000);
-        const QRect topRight(tool.frame.width() / 2, 20, tool.frame.width() / 2 - 20, 100);
-        QPoint save;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(save = firstFilled(tool.shot(), topRight, kAccent, 16, QPoint(30, 12))).isNull(),
-            10000);
-        QDeadlineTimer deadline(30000);
-        while (dimmed(tool.shot()) && !deadline.hasExpired()) {
-            tool.program->click(tool.window, save);
-            QTest::qWait(1000);
-        }
+        QVERIFY(tool.saveEditDialog(30000));
         QTRY_COMPARE_WITH_TIMEOUT(tool.contentOf(QStringLiteral("识别结果")).contains(kTranscript),
                                   true, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(scriptListShown(tool.shot()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ImportToolRun::scriptListShown(tool.shot()), 10000);
     }
 
     void emptyRecordingIsRefusedOnScreen() {
@@ -187,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(!progressBoxShown(tool.shot()));
         QTest::qWait(2500);
         QVERIFY(!dimmed(tool.shot()));
-        QVERIFY(!accentCentre(tool.shot(), tool.belowBox()).isNull());
+        QVERIFY(!ImportToolRun::accentCentre(tool.shot(), tool.belowBox()).isNull());
     }
 };
 

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "core/api/http_types.h"
 #include "core/async/future.h"
-#include "core/utils/loading.h"
+#include "core/utils/upload_busy_box.h"
 
 #include <QObject>
 #include <QString>
 
 #include <optional>
-
-class ProgressValue;
 
 // The document tool's state: the chosen file, the text of the last extraction and whether one
 // is on its way. An upload still running when the tool goes away is cancelled, and nothing of
@@ -18,13 +15,12 @@ class DocScriptVm : public QObject {
     Q_OBJECT
 public:
     explicit DocScriptVm(QObject *parent = nullptr);
-    ~DocScriptVm() override;
 
     const std::optional<QString> &path() const { return path_; }
     const QString &text() const { return text_; }
     bool loading() const { return loading_; }
     // The upload's progress in percent while the busy box shows it.
-    ProgressValue *progress() const { return progress_; }
+    ProgressValue *progress() const { return upload_.progress(); }
 
     // Asks for a document with the platform's dialog; a file the tool does not take is
     // refused (refused()), a failed dialog is logged.
@@ -45,7 +41,5 @@ private:
     std::optional<QString> path_;
     QString text_;
     bool loading_ = false;
-    ProgressValue *progress_;
-    LoadingHandle busy_;
-    std::optional<HttpCancelToken> upload_;
+    UploadBusyBox upload_;
 };

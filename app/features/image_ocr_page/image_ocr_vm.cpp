@@ -1,13 +1,9 @@
 #include "features/image_ocr_page/image_ocr_vm.h"
 
 #include "core/api/api.h"
-#include "core/platform/file_picker.h"
 #include "core/utils/log_utils.h"
-#include "core/utils/progress_value.h"
 #include "features/image_ocr_page/image_preview_reader.h"
 #include "widgets/file_drop_zone_kind.h"
-
-#include <QPointer>
 
 namespace {
 QString nothingRecognised() {
@@ -22,28 +18,13 @@ bool isUnreadableReply(const QString &error) {
 
 ImageOcrVm::ImageOcrVm(QObject *parent)
     : QObject(parent)
-    , progress_(new ProgressValue(0, this)) {}
-
-ImageOcrVm::~ImageOcrVm() {
-    if (upload_)
-        upload_->cancel();
-    Loading::hide(busy_);
-}
+    , upload_(this) {}
 
 Future<Unit> ImageOcrVm::pickImage() {
-    Future<Unit> done;
-    FilePicker::instance()
-        .openFile(FileDropZoneKind::image().pickerGroup)
-        .then(this, [this, done](const Result<std::optional<QString>> &chosen) {
-            if (!chosen.ok())
-                LogUtils::e(QStringLiteral("选择文件失败 ") + chosen.error());
-            else if (chosen.value() && !FileDropZoneKind::image().accepts(*chosen.value()))
-                Q_EMIT refused(FileDropZoneKind::image().refusal);
-            else if (chosen.value())
-                _applyFile(*chosen.value());
-            done.complete(Unit{});
-        });
-    return done;
+    const FileDropZoneKind &image = FileDropZoneKind::image();
+    return image.pick(
+        this, QStringLiteral("选择文件失败 "), [this, &image] { Q_EMIT refused(image.refusal); },
+        [this](const QString &path) { _applyFile(path); });
 }
 
 void ImageOcrVm::handleDropped(const QString &path) {
@@ -86,19 +67,10 @@ Future<QString> ImageOcrVm::ocr() {
     if (!path_ || loading_)
         return Future<QString>::ready(QString());
     _setLoading(true);
-    progress_->setValue(0);
-    busy_ = Loading::show(QStringLiteral("图片识别中...请勿离开"), progress_);
-    upload_ = HttpCancelToken();
-    const auto onProgress = [progress = QPointer<ProgressValue>(progress_)](qint64 sent,
-                                                                            qint64 total) {
-        const std::optional<int> percent = ProgressValue::percentOf(sent, total);
-        if (progress && percent)
-            progress->setValue(*percent);
-    };
+    const HttpCancelToken cancel = upload_.begin(QStringLiteral("图片识别中...请勿离开"));
     Future<QString> done;
-    Api::apiOcr(*path_, onProgress, upload_)
+    Api::apiOcr(*path_, upload_.onSent(), cancel)
         .then(this, [this, done](const Result<ModelXfOcr> &reply) {
-            upload_.reset();
             Result<QString> recognised =
                 reply.ok() ? textOf(reply.value()) : Result<QString>::failure(reply.error());
             if (recognised.ok()) {
@@ -111,7 +83,7 @@ Future<QString> ImageOcrVm::ocr() {
                 if (reply.ok() || isUnreadableReply(reply.error()))
                     recognised = Result<QString>::failure(nothingRecognised());
             }
-            Loading::hide(busy_);
+            upload_.end();
             _setLoading(false);
             done.complete(recognised.ok() ? Result<QString>(text_) : recognised);
         });

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/api/http_types.h"
 #include "core/async/future.h"
-#include "core/utils/loading.h"
+#include "core/utils/upload_busy_box.h"
 #include "models/model_xf_ocr.h"
 
 #include <QImage>
@@ -10,8 +9,6 @@
 #include <QString>
 
 #include <optional>
-
-class ProgressValue;
 
 // The image tool's state: the chosen picture (and its preview), the text of the last
 // recognition and whether one is on its way. A recognition still running when the tool goes
@@ -24,13 +21,12 @@ public:
     static constexpr QSize previewFit{1960, 840};
 
     explicit ImageOcrVm(QObject *parent = nullptr);
-    ~ImageOcrVm() override;
 
     const std::optional<QString> &path() const { return path_; }
     const QImage &preview() const { return preview_; }
     const QString &text() const { return text_; }
     bool loading() const { return loading_; }
-    ProgressValue *progress() const { return progress_; }
+    ProgressValue *progress() const { return upload_.progress(); }
 
     // Asks for a picture with the platform's dialog; one the tool does not take, or cannot
     // read, is refused (refused()), a failed dialog is logged.
@@ -57,7 +53,5 @@ private:
     QImage preview_;
     QString text_;
     bool loading_ = false;
-    ProgressValue *progress_;
-    LoadingHandle busy_;
-    std::optional<HttpCancelToken> upload_;
+    UploadBusyBox upload_;
 };

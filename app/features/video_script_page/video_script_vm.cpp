@@ -1,14 +1,11 @@
 #include "features/video_script_page/video_script_vm.h"
 
 #include "core/api/api.h"
-#include "core/platform/file_picker.h"
 #include "core/utils/log_utils.h"
-#include "core/utils/progress_value.h"
 #include "core/utils/toast_layer.h"
 #include "widgets/file_drop_zone_kind.h"
 
 #include <QFileInfo>
-#include <QPointer>
 
 namespace {
 void logFailure(const QString &error) {
@@ -19,29 +16,17 @@ void logFailure(const QString &error) {
 
 VideoScriptVm::VideoScriptVm(QObject *parent)
     : QObject(parent)
-    , progress_(new ProgressValue(0, this)) {}
-
-VideoScriptVm::~VideoScriptVm() {
-    if (upload_)
-        upload_->cancel();
-    box_.close();
-}
+    , upload_(this) {}
 
 void VideoScriptVm::pickMedia() {
     if (loading_)
         return;
     const FileDropZoneKind &media = FileDropZoneKind::media();
-    FilePicker::instance()
-        .openFile(media.pickerGroup)
-        .then(this, [this, &media](const Result<std::optional<QString>> &chosen) {
-            if (!chosen.ok())
-                LogUtils::e(QStringLiteral("选择媒体失败 ") + chosen.error() +
-                            QStringLiteral(" VideoScriptVm::pickMedia"));
-            else if (chosen.value() && !media.accepts(*chosen.value()))
-                ToastLayer::instance().showText(media.refusal);
-            else if (chosen.value())
-                _applyFile(*chosen.value());
-        });
+    media.pick(
+        this, QStringLiteral("选择媒体失败 "),
+        [&media] { ToastLayer::instance().showText(media.refusal); },
+        [this](const QString &path) { _applyFile(path); },
+        QStringLiteral(" VideoScriptVm::pickMedia"));
 }
 
 void VideoScriptVm::handleDropped(const QString &path) {
@@ -60,11 +45,6 @@ void VideoScriptVm::_setLoading(bool flag) {
     Q_EMIT changed();
 }
 
-void VideoScriptVm::onSendProgress(qint64 sent, qint64 total) {
-    if (const std::optional<int> percent = ProgressValue::percentOf(sent, total))
-        progress_->setValue(*percent);
-}
-
 Future<QString> VideoScriptVm::extract(const QString &uploadAddress) {
     if (!path_ || loading_)
         return Future<QString>::ready(QString());
@@ -75,25 +55,16 @@ Future<QString> VideoScriptVm::extract(const QString &uploadAddress) {
     }
     _setLoading(true);
     const QString fileName = QFileInfo(*path_).fileName();
-    box_ = Loading::show(QStringLiteral("上传中"), progress_);
-    upload_ = HttpCancelToken();
-    QPointer<VideoScriptVm> self(this);
+    const HttpCancelToken cancel = upload_.begin(QStringLiteral("上传中"));
     Future<QString> done;
-    Api::apiLiveTranslate(
-        uploadAddress, *path_, fileName,
-        [self](qint64 sent, qint64 total) {
-            if (self)
-                self->onSendProgress(sent, total);
-        },
-        upload_)
+    Api::apiLiveTranslate(uploadAddress, *path_, fileName, upload_.onSent(), cancel)
         .then(this, [this, done](const Result<QString> &uploaded) { finish(uploaded, done); });
     return done;
 }
 
 // Closes only this upload's progress toast, so the service's error toast stays on screen.
 void VideoScriptVm::finish(const Result<QString> &uploaded, const Future<QString> &done) {
-    upload_.reset();
-    box_.close();
+    upload_.end();
     _setLoading(false);
     // A job without a number could never be awaited: that is a failure too.
     const QString error = !uploaded.ok()               ? uploaded.error()

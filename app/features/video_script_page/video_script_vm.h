@@ -1,28 +1,24 @@
 #pragma once
 
-#include "core/api/http_types.h"
 #include "core/async/future.h"
-#include "core/utils/loading.h"
+#include "core/utils/upload_busy_box.h"
 
 #include <QObject>
 
 #include <optional>
-
-class ProgressValue;
 
 // The audio and video tool's state: the chosen file, the upload to the transcription service
 // with its progress, and the job number the service answered.
 class VideoScriptVm : public QObject {
     Q_OBJECT
 public:
+    // A running upload is stopped and its progress toast closed when the model goes away.
     explicit VideoScriptVm(QObject *parent = nullptr);
-    // A running upload is stopped and its progress toast closed.
-    ~VideoScriptVm() override;
 
     const std::optional<QString> &path() const { return path_; }
     bool loading() const { return loading_; }
     const std::optional<QString> &fileNumber() const { return fileNumber_; }
-    ProgressValue *progress() const { return progress_; }
+    ProgressValue *progress() const { return upload_.progress(); }
 
     // Opens the file dialog; a file the tool does not take shows the refusal toast.
     void pickMedia();
@@ -38,13 +34,10 @@ Q_SIGNALS:
 private:
     void _applyFile(const QString &path);
     void _setLoading(bool flag);
-    void onSendProgress(qint64 sent, qint64 total);
     void finish(const Result<QString> &uploaded, const Future<QString> &done);
 
     std::optional<QString> path_;
     bool loading_ = false;
     std::optional<QString> fileNumber_;
-    ProgressValue *progress_;
-    LoadingHandle box_;
-    std::optional<HttpCancelToken> upload_;
+    UploadBusyBox upload_;
 };
