@@ -8,9 +8,9 @@
 #include "features/video_script_page/video_script_page.h"
 #include "features/video_script_page/video_script_view.h"
 #include "features/video_script_page/video_script_vm.h"
+#include "media_tool_fixture.h"
 #include "provider/provider_scope.h"
 #include "provider/set_provider.h"
-#include "standin_fixture.h"
 #include "test_support.h"
 #include "widgets/file_drop_zone_card.h"
 
@@ -38,50 +38,36 @@ void drop(QWidget *target, const QList<QUrl> &urls) {
 
 class TestVideoScriptPage : public QObject {
     Q_OBJECT
-    std::unique_ptr<StandinFixture> standin_;
-    std::unique_ptr<QWidget> window_;
-    std::unique_ptr<QTemporaryDir> files_;
+    std::unique_ptr<MediaToolFixture> rig_;
     ChosenFilePicker picker_;
 
     QString file(const QString &name, const QByteArray &bytes = QByteArray(2000, 'a')) {
-        const QString path = QDir(files_->path()).filePath(name);
+        const QString path = QDir(rig_->files.path()).filePath(name);
         QFile out(path);
         if (out.open(QIODevice::WriteOnly))
             out.write(bytes);
         return path;
     }
     VideoScriptPage *openPage() {
-        auto *page = new VideoScriptPage(window_.get());
-        page->resize(window_->size());
+        auto *page = new VideoScriptPage(&rig_->window);
+        page->resize(rig_->window.size());
         page->show();
         return page;
-    }
-    QString lastToast() const {
-        QLabel *text = ToastLayer::instance().currentText();
-        return text ? text->text() : QString();
     }
 
 private Q_SLOTS:
     void init() {
-        standin_ = std::make_unique<StandinFixture>();
-        QVERIFY2(standin_->started(), qPrintable(standin_->error()));
-        standin_->signInDemo();
-        window_ = std::make_unique<QWidget>();
-        window_->resize(1200, 800);
-        auto *scope = new ProviderScope(window_.get());
+        rig_ = std::make_unique<MediaToolFixture>(QSize(1200, 800));
+        QVERIFY2(rig_->standin.started(), qPrintable(rig_->standin.error()));
+        auto *scope = new ProviderScope(&rig_->window);
         waitFor(scope->get<SetProvider>().assign());
         QVERIFY(scope->get<SetProvider>().setting());
-        ToastLayer::instance().setHost(window_.get());
-        window_->show();
-        files_ = std::make_unique<QTemporaryDir>();
+        rig_->window.show();
         FilePicker::setInstance(&picker_);
     }
     void cleanup() {
         FilePicker::setInstance(nullptr);
-        ToastLayer::instance().setHost(nullptr);
-        window_.reset();
-        standin_.reset();
-        files_.reset();
+        rig_.reset();
     }
 
     void cardTakesOnlyLocalMediaFiles_data() {
@@ -100,9 +86,9 @@ private Q_SLOTS:
         QFETCH(bool, folder);
         QFETCH(bool, remote);
         QFETCH(bool, taken);
-        QString path = QDir(files_->path()).filePath(name);
+        QString path = QDir(rig_->files.path()).filePath(name);
         if (folder)
-            QVERIFY(QDir(files_->path()).mkdir(name));
+            QVERIFY(QDir(rig_->files.path()).mkdir(name));
         else if (!remote)
             file(name);
         VideoScriptPage *page = openPage();
@@ -112,7 +98,7 @@ private Q_SLOTS:
              {remote ? QUrl(QStringLiteral("http://x/a.mp3")) : QUrl::fromLocalFile(path)});
         QCOMPARE(page->viewModel()->path().value_or(QString()), taken ? path : earlier);
         if (!taken)
-            QCOMPARE(lastToast(), QStringLiteral("仅支持常见音/视频格式"));
+            QCOMPARE(MediaToolFixture::lastToast(), QStringLiteral("仅支持常见音/视频格式"));
         // The dialog offers the eight extensions and its answer is checked the same way.
         picker_.choose(remote ? QStringLiteral("http://x/a.mp3") : path);
         page->viewModel()->handleDropped(earlier);
@@ -132,8 +118,8 @@ private Q_SLOTS:
         QCOMPARE(page->view()->card()->shownFileName(), QStringLiteral("talk.mp3"));
         start->click();
         PageEditWord *dialog = nullptr;
-        QTRY_VERIFY((dialog = window_->findChild<PageEditWord *>()));
-        const QString job = standin_->api()
+        QTRY_VERIFY((dialog = rig_->window.findChild<PageEditWord *>()));
+        const QString job = rig_->standin.api()
                                 .db()
                                 .selectOne(QStringLiteral("SELECT file_no FROM transcriptions"))
                                 .value(QStringLiteral("file_no"))
@@ -159,16 +145,16 @@ private Q_SLOTS:
         drainEvents();
         page->view()->card()->startButton()->click();
         QTRY_VERIFY(early.findChild<PageEditWord *>());
-        QCOMPARE(standin_->requestsTo(QStringLiteral("/api/transcribe/upload")).size(), 1);
+        QCOMPARE(rig_->standin.requestsTo(QStringLiteral("/api/transcribe/upload")).size(), 1);
     }
 
     void leavingMidUploadOpensNoDialog() {
-        StandinUploadServer &server = standin_->api().uploadServer();
+        StandinUploadServer &server = rig_->standin.api().uploadServer();
         server.pauseAfter(256 * 1024);
         QSignalSpy started(&server, &StandinUploadServer::bodyStarted);
         QSignalSpy aborted(&server, &StandinUploadServer::uploadAborted);
         VideoScriptPage *page = openPage();
-        const QString path = QDir(files_->path()).filePath(QStringLiteral("long.mp4"));
+        const QString path = QDir(rig_->files.path()).filePath(QStringLiteral("long.mp4"));
         QFile big(path);
         QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64(64) << 20));
         big.close();
@@ -182,9 +168,9 @@ private Q_SLOTS:
         QTRY_COMPARE(aborted.size(), 1);
         server.resume();
         drainEvents();
-        QVERIFY(!window_->findChild<PageEditWord *>());
+        QVERIFY(!rig_->window.findChild<PageEditWord *>());
         QVERIFY(ToastLayer::instance().overlays().isEmpty());
-        QCOMPARE(standin_->requestsTo(QStringLiteral("/api/transcribe/upload")).size(), 0);
+        QCOMPARE(rig_->standin.requestsTo(QStringLiteral("/api/transcribe/upload")).size(), 0);
     }
 };
 

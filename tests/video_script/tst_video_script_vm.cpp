@@ -5,7 +5,7 @@
 #include "core/utils/progress_value.h"
 #include "core/utils/toast_layer.h"
 #include "features/video_script_page/video_script_vm.h"
-#include "standin_fixture.h"
+#include "media_tool_fixture.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -43,31 +43,14 @@ qint64 peakRss() {
 
 class TestVideoScriptVm : public QObject {
     Q_OBJECT
-    std::unique_ptr<StandinFixture> standin_;
-    std::unique_ptr<QWidget> window_;
-    std::unique_ptr<QTemporaryDir> files_;
-
-    QString lastToast() const {
-        QLabel *text = ToastLayer::instance().currentText();
-        return text ? text->text() : QString();
-    }
+    std::unique_ptr<MediaToolFixture> rig_;
 
 private Q_SLOTS:
     void init() {
-        standin_ = std::make_unique<StandinFixture>();
-        QVERIFY2(standin_->started(), qPrintable(standin_->error()));
-        standin_->signInDemo();
-        window_ = std::make_unique<QWidget>();
-        window_->resize(800, 600);
-        ToastLayer::instance().setHost(window_.get());
-        files_ = std::make_unique<QTemporaryDir>();
+        rig_ = std::make_unique<MediaToolFixture>(QSize(800, 600));
+        QVERIFY2(rig_->standin.started(), qPrintable(rig_->standin.error()));
     }
-    void cleanup() {
-        ToastLayer::instance().setHost(nullptr);
-        window_.reset();
-        standin_.reset();
-        files_.reset();
-    }
+    void cleanup() { rig_.reset(); }
 
     // Names reach the service whole, a CR/LF or quote never breaking the form, and progress
     // only ever rises to 100.
@@ -83,7 +66,7 @@ private Q_SLOTS:
     void uploadYieldsTheJobNumber() {
         QFETCH(QString, name);
         QFETCH(qint64, size);
-        const QString path = makeFile(files_->path(), name, size);
+        const QString path = makeFile(rig_->files.path(), name, size);
         QVERIFY(!path.isEmpty());
         VideoScriptVm vm;
         vm.handleDropped(path);
@@ -91,7 +74,7 @@ private Q_SLOTS:
         QList<int> shown;
         connect(vm.progress(), &ProgressValue::valueChanged, this,
                 [&shown](int value) { shown.append(value); });
-        const Future<QString> job = vm.extract(standin_->api().transcribeUploadUrl());
+        const Future<QString> job = vm.extract(rig_->standin.api().transcribeUploadUrl());
         QVERIFY(vm.loading());
         QCOMPARE(ToastLayer::instance().overlays().size(), 1);
         const Result<QString> done = waitFor(job);
@@ -99,19 +82,19 @@ private Q_SLOTS:
         QCOMPARE(vm.fileNumber(), std::optional<QString>(done.value()));
         QVERIFY(!vm.loading());
         QVERIFY(ToastLayer::instance().overlays().isEmpty());
-        const QJsonObject row = standin_->api().db().selectOne(
+        const QJsonObject row = rig_->standin.api().db().selectOne(
             QStringLiteral("SELECT filename, file_size FROM transcriptions WHERE file_no = ?"),
             {done.value()});
         QCOMPARE(row.value(QStringLiteral("filename")).toString(), name);
         QCOMPARE(row.value(QStringLiteral("file_size")).toInteger(), size);
-        QVERIFY(
-            !standin_->requestsTo(kUpload).last().body.contains("\r\nContent-Type: audio-evil"));
+        QVERIFY(!rig_->standin.requestsTo(kUpload).last().body.contains(
+            "\r\nContent-Type: audio-evil"));
         QVERIFY(!shown.isEmpty());
         QCOMPARE(shown.last(), 100);
         for (qsizetype i = 0; i < shown.size(); ++i)
             QVERIFY(shown[i] >= 0 && shown[i] <= 100 && (i == 0 || shown[i] > shown[i - 1]));
         // The next upload's box starts again from nothing, not at the last one's 100.
-        const Future<QString> again = vm.extract(standin_->api().transcribeUploadUrl());
+        const Future<QString> again = vm.extract(rig_->standin.api().transcribeUploadUrl());
         QCOMPARE(vm.progress()->value(), 0);
         QVERIFY(waitFor(again).ok());
     }
@@ -131,64 +114,65 @@ private Q_SLOTS:
         QFETCH(qint64, size);
         QFETCH(bool, serviceRefuses);
         QFETCH(QString, message);
-        const QString path = name.isEmpty() ? files_->filePath(QStringLiteral("gone.mp3"))
-                                            : makeFile(files_->path(), name, size);
+        const QString path = name.isEmpty() ? rig_->files.filePath(QStringLiteral("gone.mp3"))
+                                            : makeFile(rig_->files.path(), name, size);
         if (serviceRefuses)
-            standin_->api().injectFault(
+            rig_->standin.api().injectFault(
                 kUpload, {200, QStringLiteral(R"({"code":0,"msg":"%1","time":1,"data":null})")
                                    .arg(message)
                                    .toUtf8()});
         VideoScriptVm vm;
         vm.handleDropped(path);
-        const Result<QString> done = waitFor(vm.extract(standin_->api().transcribeUploadUrl()));
+        const Result<QString> done = waitFor(vm.extract(rig_->standin.api().transcribeUploadUrl()));
         QVERIFY(done.ok());
         QCOMPARE(done.value(), QString());
         QVERIFY(!vm.fileNumber());
         QCOMPARE(vm.path(), std::optional<QString>(path));
         QVERIFY(!vm.loading());
         QVERIFY(ToastLayer::instance().overlays().isEmpty());
-        QVERIFY2(lastToast().startsWith(message), qPrintable(lastToast()));
-        QVERIFY(standin_->log().contains(QStringLiteral("E: 音视频提交失败 ")));
+        QVERIFY2(MediaToolFixture::lastToast().startsWith(message),
+                 qPrintable(MediaToolFixture::lastToast()));
+        QVERIFY(rig_->standin.log().contains(QStringLiteral("E: 音视频提交失败 ")));
     }
 
     void missingAddressIsToldAndLogged() {
         VideoScriptVm vm;
-        vm.handleDropped(makeFile(files_->path(), QStringLiteral("a.mp3"), 100));
+        vm.handleDropped(makeFile(rig_->files.path(), QStringLiteral("a.mp3"), 100));
         QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
         const Result<QString> done = waitFor(vm.extract(QString()));
         QCOMPARE(done.value(), QString());
         QVERIFY(!vm.loading());
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(toasts.first().first().toString(), QStringLiteral("未获取到上传地址，请稍后重试"));
-        QVERIFY(standin_->log().contains(QStringLiteral("E: 音视频提交失败 ")));
-        QVERIFY(standin_->log().contains(QStringLiteral("voice_add_url")));
-        QVERIFY(standin_->requestsTo(kUpload).isEmpty());
+        QVERIFY(rig_->standin.log().contains(QStringLiteral("E: 音视频提交失败 ")));
+        QVERIFY(rig_->standin.log().contains(QStringLiteral("voice_add_url")));
+        QVERIFY(rig_->standin.requestsTo(kUpload).isEmpty());
     }
 
     void noFileUploadsNothing() {
         VideoScriptVm vm;
-        QCOMPARE(waitFor(vm.extract(standin_->api().transcribeUploadUrl())).value(), QString());
+        QCOMPARE(waitFor(vm.extract(rig_->standin.api().transcribeUploadUrl())).value(), QString());
         QVERIFY(ToastLayer::instance().overlays().isEmpty());
-        QVERIFY(standin_->requestsTo(kUpload).isEmpty());
+        QVERIFY(rig_->standin.requestsTo(kUpload).isEmpty());
     }
 
     // The model goes while its upload is stalled halfway: the upload stops, its toast goes,
     // and nothing is answered.
     void goingAwayMidUploadStopsIt() {
-        StandinUploadServer &server = standin_->api().uploadServer();
+        StandinUploadServer &server = rig_->standin.api().uploadServer();
         server.pauseAfter(256 * 1024);
         QSignalSpy started(&server, &StandinUploadServer::bodyStarted);
         QSignalSpy aborted(&server, &StandinUploadServer::uploadAborted);
         QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
         auto vm = std::make_unique<VideoScriptVm>();
-        vm->handleDropped(makeFile(files_->path(), QStringLiteral("long.mp4"), 64 << 20));
-        const Future<QString> job = vm->extract(standin_->api().transcribeUploadUrl());
+        vm->handleDropped(makeFile(rig_->files.path(), QStringLiteral("long.mp4"), 64 << 20));
+        const Future<QString> job = vm->extract(rig_->standin.api().transcribeUploadUrl());
         // A drop while sending keeps the file being sent.
-        vm->handleDropped(files_->filePath(QStringLiteral("other.mp3")));
+        vm->handleDropped(rig_->files.filePath(QStringLiteral("other.mp3")));
         QVERIFY(vm->path()->endsWith(QStringLiteral("long.mp4")));
         QTRY_COMPARE(started.size(), 1);
         // A second start while it runs does nothing.
-        const Future<QString> again = vm->extract(standin_->api().transcribeUploadUrl());
+        const Future<QString> again = vm->extract(rig_->standin.api().transcribeUploadUrl());
         QVERIFY(again.isFinished() && again.result().value().isEmpty());
         vm.reset();
         QVERIFY(ToastLayer::instance().overlays().isEmpty());
@@ -197,25 +181,26 @@ private Q_SLOTS:
         drainEvents();
         QVERIFY(!job.isFinished());
         QVERIFY(toasts.isEmpty());
-        QCOMPARE(standin_->api().db().scalar(QStringLiteral("SELECT COUNT(*) FROM transcriptions")),
-                 0);
+        QCOMPARE(
+            rig_->standin.api().db().scalar(QStringLiteral("SELECT COUNT(*) FROM transcriptions")),
+            0);
     }
 
     // A 2 GB file is sent from disk piece by piece: the program's memory stays flat.
     void twoGigabytesAreStreamed() {
         const qint64 size = qint64(2) << 30;
-        const QString path = makeFile(files_->path(), QStringLiteral("huge.mov"), size);
+        const QString path = makeFile(rig_->files.path(), QStringLiteral("huge.mov"), size);
         QVERIFY(!path.isEmpty());
         VideoScriptVm vm;
         vm.handleDropped(path);
         const qint64 before = peakRss();
         const Result<QString> done =
-            waitFor(vm.extract(standin_->api().transcribeUploadUrl()), 200000);
+            waitFor(vm.extract(rig_->standin.api().transcribeUploadUrl()), 200000);
         QVERIFY2(done.ok() && !done.value().isEmpty(), qPrintable(done.error()));
         QCOMPARE(vm.progress()->value(), 100);
         const qint64 growth = peakRss() - before;
         QVERIFY2(growth < (100 << 20), qPrintable(QString::number(growth >> 20) + " MB"));
-        QCOMPARE(standin_->api()
+        QCOMPARE(rig_->standin.api()
                      .db()
                      .selectOne(QStringLiteral("SELECT file_size FROM transcriptions"))
                      .value(QStringLiteral("file_size"))
