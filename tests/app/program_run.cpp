@@ -192,6 +192,17 @@ void ProgramRun::stop() {
     process_.waitForFinished(2000);
 }
 
+void ProgramRun::drag(const QRect &area, const QPoint &from, const QPoint &to) {
+    const auto at = [&area](const QPoint &p) {
+        return QStringList{QString::number(area.x() + p.x()), QString::number(area.y() + p.y())};
+    };
+    xdotool(QStringList{QStringLiteral("mousemove")} + at(from));
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 6; ++step)
+        xdotool(QStringList{QStringLiteral("mousemove")} + at(from + (to - from) * step / 6));
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
 QString ProgramRun::xdotool(const QStringList &arguments) {
     QProcess tool;
     tool.start(QStringLiteral("xdotool"), arguments);

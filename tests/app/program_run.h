@@ -58,6 +58,9 @@ public:
     bool waitForWindows(int count, int timeoutMs = 20000) const;
     QRect geometry(const QString &window) const;
     void click(const QString &window, const QPoint &at) const;
+    // Presses the left button at `from` and releases it at `to` (both inside `area`, a window's
+    // frame), moving there in six steps.
+    static void drag(const QRect &area, const QPoint &from, const QPoint &to);
     void type(const QString &text) const;
     void key(const QString &name) const;
     QImage grab(const QRect &area) const;

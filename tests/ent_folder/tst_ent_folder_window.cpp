@@ -116,18 +116,7 @@ struct Folders {
             10000);
         return found;
     }
-    void drag(const QPoint &from, const QPoint &to) const {
-        const auto at = [this](const QPoint &p) {
-            return QStringList{QString::number(frame.x() + p.x()),
-                               QString::number(frame.y() + p.y())};
-        };
-        ProgramRun::xdotool(QStringList{QStringLiteral("mousemove")} + at(from));
-        ProgramRun::xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-        for (int step = 1; step <= 6; ++step)
-            ProgramRun::xdotool(QStringList{QStringLiteral("mousemove")} +
-                                at(from + (to - from) * step / 6));
-        ProgramRun::xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    }
+    void drag(const QPoint &from, const QPoint &to) const { ProgramRun::drag(frame, from, to); }
     // A card's menu is a popup window of its own: entries of 34 pixels under a 4-pixel edge.
     bool chooseLineMenu(const QPoint &button, int entry) const {
         click(button);

@@ -123,18 +123,7 @@ struct Library {
         program->click(menu, QPoint(area.width() / 2, 6 + pitch * entry + pitch / 2));
         return program->waitForWindows(1, 5000);
     }
-    void drag(const QPoint &from, const QPoint &to) const {
-        const auto at = [this](const QPoint &p) {
-            return QStringList{QString::number(frame.x() + p.x()),
-                               QString::number(frame.y() + p.y())};
-        };
-        ProgramRun::xdotool(QStringList{QStringLiteral("mousemove")} + at(from));
-        ProgramRun::xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-        for (int step = 1; step <= 6; ++step)
-            ProgramRun::xdotool(QStringList{QStringLiteral("mousemove")} +
-                                at(from + (to - from) * step / 6));
-        ProgramRun::xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    }
+    void drag(const QPoint &from, const QPoint &to) const { ProgramRun::drag(frame, from, to); }
 };
 } // namespace
 
