@@ -8,6 +8,7 @@
 #include "widgets/page_pieces.h"
 #include "widgets/row_drag_reorder.h"
 #include "widgets/small_spinner.h"
+#include "widgets/tap_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,21 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// A shown category's row: a tap anywhere but on its grip and its button selects it.
-class ShownRow : public QWidget {
-public:
-    using QWidget::QWidget;
-    std::function<void()> onTap;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-            onTap)
-            onTap();
-    }
-};
-
 QToolButton *iconButton(const QString &icon, const QString &tip, QWidget *parent) {
     auto *button = new QToolButton(parent);
     button->setIcon(EntertainmentAssets::icon(icon));
@@ -187,7 +173,7 @@ void EntertainmentCategoryPanel::renderShown() {
 
 QWidget *EntertainmentCategoryPanel::buildShownRow(const FolderItem &category, bool selected,
                                                    QWidget **grip) {
-    auto *row = new ShownRow(shownList_);
+    auto *row = new TapRow(shownList_);
     row->setObjectName(QStringLiteral("shownCategory_%1").arg(*category.id));
     row->setAttribute(Qt::WA_StyledBackground);
     row->setCursor(Qt::PointingHandCursor);

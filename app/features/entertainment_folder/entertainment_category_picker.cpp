@@ -4,8 +4,9 @@
 #include "features/entertainment_folder/category_icon.h"
 #include "widgets/elided_text_label.h"
 #include "widgets/page_pieces.h"
+#include "widgets/side_sheet.h"
+#include "widgets/tap_row.h"
 
-#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -16,24 +17,9 @@
 namespace {
 constexpr int kMaxWidth = 360;
 constexpr double kHeightShare = 0.98;
-constexpr int kSlideMs = 300;
-
-class PickerRow : public QWidget {
-public:
-    using QWidget::QWidget;
-    std::function<void()> onTap;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-            onTap)
-            onTap();
-    }
-};
 
 QWidget *pickerRow(const FolderItem &category, std::function<void()> onTap) {
-    auto *row = new PickerRow;
+    auto *row = new TapRow;
     row->setObjectName(QStringLiteral("pickerRow"));
     row->setCursor(Qt::PointingHandCursor);
     row->onTap = std::move(onTap);
@@ -62,11 +48,7 @@ Future<std::optional<FolderItem>> pickEntertainmentCategory(QWidget *context,
                                                             const QList<FolderItem> &categories) {
     if (categories.isEmpty())
         return Future<std::optional<FolderItem>>::ready(std::optional<FolderItem>());
-    OverlayDialog::Options options;
-    options.backdrop = QColor(0, 0, 0, 64);
-    options.cardAlignment = Qt::AlignRight | Qt::AlignVCenter;
-    auto *dialog = new OverlayDialog(context, options);
-    dialog->setObjectName(QStringLiteral("yule-category"));
+    auto *dialog = SideSheet::dialog(context, QStringLiteral("yule-category"));
     const QSize window = context ? context->window()->size() : QSize(1200, 800);
     auto *card = new QWidget;
     card->setFixedSize(qMin(kMaxWidth, window.width()), qRound(window.height() * kHeightShare));
@@ -76,7 +58,7 @@ Future<std::optional<FolderItem>> pickEntertainmentCategory(QWidget *context,
     sheet->setStyleSheet(QStringLiteral("#categoryPicker { background: white;"
                                         " border-top-left-radius: 16px;"
                                         " border-bottom-left-radius: 16px; }"));
-    sheet->setGeometry(card->width(), 0, card->width(), card->height());
+    QPropertyAnimation *slide = SideSheet::slideIn(sheet);
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(10);
@@ -104,11 +86,6 @@ Future<std::optional<FolderItem>> pickEntertainmentCategory(QWidget *context,
     dialog->setCard(card);
     if (context)
         QObject::connect(context, &QObject::destroyed, dialog, &OverlayDialog::reject);
-    auto *slide = new QPropertyAnimation(sheet, "pos", sheet);
-    slide->setDuration(kSlideMs);
-    slide->setStartValue(QPoint(card->width(), 0));
-    slide->setEndValue(QPoint(0, 0));
-    slide->setEasingCurve(QEasingCurve::OutCubic);
     Future<std::optional<FolderItem>> answer;
     QObject::connect(dialog, &OverlayDialog::finished, dialog,
                      [answer, chosen](int) { answer.complete(*chosen); });

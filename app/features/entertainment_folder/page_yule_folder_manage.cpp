@@ -10,9 +10,9 @@
 #include "widgets/component_empty_page.h"
 #include "widgets/elided_text_label.h"
 #include "widgets/page_pieces.h"
+#include "widgets/side_sheet.h"
 #include "widgets/small_spinner.h"
 
-#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -22,8 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kSlideMs = 300;
-
 QWidget *verticalDivider() {
     auto *line = new QWidget;
     line->setFixedWidth(1);
@@ -33,11 +31,7 @@ QWidget *verticalDivider() {
 } // namespace
 
 Future<Unit> showYuleFolderManageSideSheet(QWidget *context, std::function<void()> onChanged) {
-    OverlayDialog::Options options;
-    options.backdrop = QColor(0, 0, 0, 64);
-    options.cardAlignment = Qt::AlignRight | Qt::AlignVCenter;
-    auto *dialog = new OverlayDialog(context, options);
-    dialog->setObjectName(QStringLiteral("yule-folder-manage"));
+    auto *dialog = SideSheet::dialog(context, QStringLiteral("yule-folder-manage"));
     const QSize window = context ? context->window()->size() : QSize(1200, 800);
     // The card clips the sheet while it slides in from the right edge.
     auto *card = new QWidget;
@@ -54,16 +48,11 @@ Future<Unit> showYuleFolderManageSideSheet(QWidget *context, std::function<void(
                 guard->reject();
         },
         std::move(onChanged), card);
-    sheet->setGeometry(card->width(), 0, card->width(), card->height());
+    QPropertyAnimation *slide = SideSheet::slideIn(sheet);
     dialog->setCard(card);
     // The opener going away (a sign-out elsewhere) takes the sheet with it.
     if (context)
         QObject::connect(context, &QObject::destroyed, dialog, &OverlayDialog::reject);
-    auto *slide = new QPropertyAnimation(sheet, "pos", sheet);
-    slide->setDuration(kSlideMs);
-    slide->setStartValue(QPoint(card->width(), 0));
-    slide->setEndValue(QPoint(0, 0));
-    slide->setEasingCurve(QEasingCurve::OutCubic);
     Future<Unit> closed;
     QObject::connect(dialog, &OverlayDialog::finished, dialog,
                      [closed](int) { closed.complete(Unit{}); });

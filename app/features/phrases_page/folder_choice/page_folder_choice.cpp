@@ -10,6 +10,8 @@
 #include "widgets/component_empty_page.h"
 #include "widgets/elided_text_label.h"
 #include "widgets/row_drag_reorder.h"
+#include "widgets/side_sheet.h"
+#include "widgets/tap_row.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -25,45 +27,19 @@
 #include <QtMath>
 
 namespace {
-constexpr int kSlideMs = 300;
 constexpr int kSwingMs = 1000;
-
-// A row that reports a click anywhere but on its handle and its menu button.
-class FolderRow : public QWidget {
-public:
-    using QWidget::QWidget;
-    std::function<void()> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-            onClick)
-            onClick();
-    }
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-};
 } // namespace
 
 Future<std::optional<ModelFolder>> PageFolderChoice::show(QWidget *context) {
-    OverlayDialog::Options options;
-    options.backdrop = QColor(0, 0, 0, 64);
-    options.cardAlignment = Qt::AlignRight | Qt::AlignVCenter;
-    auto *dialog = new OverlayDialog(context, options);
-    dialog->setObjectName(QStringLiteral("folder"));
+    auto *dialog = SideSheet::dialog(context, QStringLiteral("folder"));
     const QSize window = context ? context->window()->size() : QSize(800, 600);
     // The card clips the sheet while it slides in from the right edge.
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("folderSheetCard"));
     card->setFixedSize(qMin(maxWidth, window.width()), qRound(window.height() * heightShare));
     auto *sheet = new PageFolderChoice(card);
-    sheet->setGeometry(card->width(), 0, card->width(), card->height());
+    QPropertyAnimation *slide = SideSheet::slideIn(sheet);
     dialog->setCard(card);
-    auto *slide = new QPropertyAnimation(sheet, "pos", sheet);
-    slide->setDuration(kSlideMs);
-    slide->setStartValue(QPoint(card->width(), 0));
-    slide->setEndValue(QPoint(0, 0));
-    slide->setEasingCurve(QEasingCurve::OutCubic);
-
     Future<std::optional<ModelFolder>> answer;
     auto chosen = std::make_shared<std::optional<ModelFolder>>();
     connect(sheet, &PageFolderChoice::chosen, dialog, [dialog, chosen](const ModelFolder &folder) {
@@ -165,7 +141,7 @@ void PageFolderChoice::render() {
 
 QWidget *PageFolderChoice::buildRow(const ModelFolder &folder, QWidget **handle) {
     const bool selected = vm_->selected() && vm_->selected()->id == folder.id;
-    auto *row = new FolderRow(list_);
+    auto *row = new TapRow(list_);
     row->setObjectName(QStringLiteral("folder_%1").arg(folder.id.value_or(0)));
     row->setAttribute(Qt::WA_StyledBackground);
     row->setCursor(Qt::PointingHandCursor);
@@ -177,7 +153,7 @@ QWidget *PageFolderChoice::buildRow(const ModelFolder &folder, QWidget **handle)
                            : QStringLiteral("#%1 { background: #F9FAFB; border-radius: 10px; }")
                                  .arg(row->objectName()));
     // Choosing rebuilds the rows, the clicked one included: it happens after the click.
-    row->onClick = [this, folder] {
+    row->onTap = [this, folder] {
         QMetaObject::invokeMethod(
             this,
             [this, folder] {
