@@ -2,10 +2,10 @@
 // the look taken from the settings, the controls on hover, taps and keys, the chips of each
 // mode, the guide line on a short board, official speeches and the ways off the board.
 #include "../api/standin_fixture.h"
+#include "board_host_window.h"
 #include "core/constants/app_colors.h"
 #include "core/utils/manual_clock.h"
 #include "core/utils/system_ability.h"
-#include "core/utils/toast_layer.h"
 #include "core/window/window_manager.h"
 #include "features/phrases_page/board/board_opacity_card.h"
 #include "features/phrases_page/board/board_page.h"
@@ -36,23 +36,9 @@
 namespace {
 
 // The program's window with a board in it, the window manager following it.
-struct BoardWindow {
-    QWidget window;
-    QPointer<BoardPage> page;
-    explicit BoardWindow(const BoardPageArgs &args, QSize size = {800, 600}) {
-        window.resize(size);
-        page = new BoardPage(args, &window);
-        page->setGeometry(window.rect());
-        WindowManager::instance().ensureInitialized(page);
-        ToastLayer::instance().setHost(&window);
-        window.show();
-        QTest::qWaitForWindowExposed(&window);
-    }
-    ~BoardWindow() {
-        delete page;
-        ToastLayer::instance().setHost(nullptr);
-        WindowManager::instance().resetForTests();
-    }
+struct BoardWindow : BoardHostWindow<BoardPage> {
+    explicit BoardWindow(const BoardPageArgs &args, QSize size = {800, 600})
+        : BoardHostWindow(args, size) {}
     BoardViewModel &engine() { return page->viewModel().engine(); }
     bool loaded() { return !engine().segments().isEmpty() && page->viewModel().config(); }
     void hover(bool inside) {

@@ -4,9 +4,9 @@
 // the window manager follows, the demo account's categories, the manual clock moved on with the
 // event loop, and the stand-in's event-stream scripts.
 #include "../api/standin_fixture.h"
+#include "board_host_window.h"
 #include "core/utils/manual_clock.h"
 #include "core/utils/toast_layer.h"
-#include "core/window/window_manager.h"
 #include "features/entertainment_board/entertainment_board_page.h"
 #include "features/entertainment_board/entertainment_category_rail.h"
 #include "features/entertainment_board/entertainment_pop_group.h"
@@ -26,23 +26,9 @@ inline constexpr qint64 kOwnCategory = 4; // "我的常用语", three own lines
 inline constexpr qint64 kSystemCategory = 1;
 
 // The program's window with the interaction board in it, the window manager following it.
-struct YuleWindow {
-    QWidget window;
-    QPointer<EntertainmentBoardPage> page;
-    explicit YuleWindow(const EntertainmentBoardRouteExtra &extra, QSize size = {900, 600}) {
-        window.resize(size);
-        page = new EntertainmentBoardPage(extra, &window);
-        page->setGeometry(window.rect());
-        WindowManager::instance().ensureInitialized(page);
-        ToastLayer::instance().setHost(&window);
-        window.show();
-        QTest::qWaitForWindowExposed(&window);
-    }
-    ~YuleWindow() {
-        delete page;
-        ToastLayer::instance().setHost(nullptr);
-        WindowManager::instance().resetForTests();
-    }
+struct YuleWindow : BoardHostWindow<EntertainmentBoardPage> {
+    explicit YuleWindow(const EntertainmentBoardRouteExtra &extra, QSize size = {900, 600})
+        : BoardHostWindow(extra, size) {}
     EntertainmentBoardPageState &state() { return page->state(); }
     BoardViewModel &engine() { return state().viewModel(); }
     bool ready() { return state().frame().config().has_value(); }

@@ -4,11 +4,11 @@
 // voice leads to the chat bot's answer streaming into the lower panel, and a tear-down in the
 // middle of a stream and of a flow's wait leaves nothing running.
 #include "../api/standin_fixture.h"
+#include "board_host_window.h"
 #include "core/api/tls_trust.h"
 #include "core/config/build_settings.h"
 #include "core/utils/overlay_dialog.h"
 #include "core/utils/toast_layer.h"
-#include "core/window/window_manager.h"
 #include "features/entertainment_board/entertainment_board_page.h"
 #include "features/entertainment_board/entertainment_category_rail.h"
 #include "features/entertainment_board/entertainment_voice_search.h"
@@ -87,25 +87,14 @@ struct Stand {
 };
 
 // The program's window with the interaction board in it.
-struct Board {
-    QWidget window;
-    QPointer<EntertainmentBoardPage> page;
-    Board() {
-        window.resize(900, 600);
+struct Board : BoardHostWindow<EntertainmentBoardPage> {
+    Board()
+        : BoardHostWindow(boardExtra(), {900, 600}) {}
+    static EntertainmentBoardRouteExtra boardExtra() {
         EntertainmentBoardRouteExtra extra;
         extra.contentId = 1;
         extra.mode = PrompterType::board;
-        page = new EntertainmentBoardPage(extra, &window);
-        page->setGeometry(window.rect());
-        WindowManager::instance().ensureInitialized(page);
-        ToastLayer::instance().setHost(&window);
-        window.show();
-        QTest::qWaitForWindowExposed(&window);
-    }
-    ~Board() {
-        delete page;
-        ToastLayer::instance().setHost(nullptr);
-        WindowManager::instance().resetForTests();
+        return extra;
     }
     EntertainmentBoardPageState &state() { return page->state(); }
     FolderItem category(qint64 id) {
