@@ -3,7 +3,6 @@
 #include "program_run.h"
 
 #include <QDeadlineTimer>
-#include <QJsonArray>
 #include <QTest>
 
 #include <memory>
@@ -32,26 +31,6 @@ public:
                     QPoint())
                     .isNull();
     }
-    // The content of the signed-in account's script with the title; "" when there is none.
-    static QString scriptContent(const StandinProcess &standin, const QString &token,
-                                 const QString &title) {
-        for (const QJsonValue &row : scripts(standin, token))
-            if (row.toObject().value(QStringLiteral("title")).toString() == title)
-                return row.toObject().value(QStringLiteral("content")).toString();
-        return QString();
-    }
-    static QJsonArray scripts(const StandinProcess &standin, const QString &token) {
-        return standin
-            .get(QStringLiteral("/api/dialogue/index"),
-                 QUrlQuery{{QStringLiteral("page"), QStringLiteral("1")},
-                           {QStringLiteral("limit"), QStringLiteral("100")}},
-                 token)
-            .value(QStringLiteral("data"))
-            .toObject()
-            .value(QStringLiteral("data"))
-            .toArray();
-    }
-
     // Starts the program on the tool's page; false when its window did not come.
     bool open(quint16 apiPort, const ProgramRun::Start &start) {
         program = std::make_unique<ProgramRun>(home.path(), apiPort, start);

@@ -129,6 +129,24 @@ QString StandinProcess::signIn(const QString &deviceId) const {
         .toString();
 }
 
+QJsonArray StandinProcess::scripts(const QString &token) const {
+    return get(QStringLiteral("/api/dialogue/index"),
+               QUrlQuery{{QStringLiteral("page"), QStringLiteral("1")},
+                         {QStringLiteral("limit"), QStringLiteral("100")}},
+               token)
+        .value(QStringLiteral("data"))
+        .toObject()
+        .value(QStringLiteral("data"))
+        .toArray();
+}
+
+QString StandinProcess::scriptContent(const QString &token, const QString &title) const {
+    for (const QJsonValue &row : scripts(token))
+        if (row.toObject().value(QStringLiteral("title")).toString() == title)
+            return row.toObject().value(QStringLiteral("content")).toString();
+    return QString();
+}
+
 QJsonObject StandinProcess::get(const QString &path, const QUrlQuery &query,
                                 const QString &token) const {
     const ApiReply reply = send(port_, path, query, token, nullptr);

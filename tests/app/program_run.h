@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRect>
@@ -30,6 +31,10 @@ public:
     QJsonObject get(const QString &path, const QUrlQuery &query, const QString &token) const;
     // A POST of a JSON body with `token`; yields the reply's JSON, empty on failure.
     QJsonObject post(const QString &path, const QJsonObject &body, const QString &token) const;
+    // The first hundred scripts of the account signed in with `token`.
+    QJsonArray scripts(const QString &token) const;
+    // The content of its script with the title; "" when there is none.
+    QString scriptContent(const QString &token, const QString &title) const;
 
 private:
     QProcess process_;

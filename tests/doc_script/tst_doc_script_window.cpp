@@ -89,8 +89,8 @@ struct DocTool : ImportToolRun {
     // The card's box: the middle of the content right of the sidebar.
     QPoint box() const { return QPoint((frame.width() + 260) / 2, 300); }
     bool choose(const QString &path) const { return ImportToolRun::choose(box(), path); }
-    QJsonArray scripts() const { return ImportToolRun::scripts(standin, token); }
-    QString contentOf(const QString &title) const { return scriptContent(standin, token, title); }
+    QJsonArray scripts() const { return standin.scripts(token); }
+    QString contentOf(const QString &title) const { return standin.scriptContent(token, title); }
 };
 } // namespace
 

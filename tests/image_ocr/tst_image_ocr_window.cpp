@@ -81,8 +81,8 @@ private Q_SLOTS:
         QVERIFY(tool.pressStart());
         QTRY_VERIFY_WITH_TIMEOUT(dimmed(tool.shot()), 20000);
         QVERIFY(tool.saveEditDialog(15000));
-        QTRY_COMPARE_WITH_TIMEOUT(ImportToolRun::scriptContent(standin, token, name),
-                                  lines.join(u'\n') + u'\n', 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(standin.scriptContent(token, name), lines.join(u'\n') + u'\n',
+                                  10000);
         QTRY_VERIFY_WITH_TIMEOUT(ImportToolRun::scriptListShown(tool.shot()), 10000);
     }
 

@@ -4,7 +4,6 @@
 #include "test_support.h"
 
 #include <QDeadlineTimer>
-#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,23 +67,6 @@ private Q_SLOTS:
         program.click(window, add);
         QTRY_VERIFY_WITH_TIMEOUT(dimmed(program.grab(frame)), 10000);
         // Saved with Ctrl+S, the text is among the user's scripts as typed.
-        const auto savedScript = [&] {
-            const QJsonArray rows =
-                standin
-                    .get(QStringLiteral("/api/dialogue/index"),
-                         QUrlQuery{{QStringLiteral("page"), QStringLiteral("1")},
-                                   {QStringLiteral("limit"), QStringLiteral("100")}},
-                         token)
-                    .value(QStringLiteral("data"))
-                    .toObject()
-                    .value(QStringLiteral("data"))
-                    .toArray();
-            for (const QJsonValue &row : rows)
-                if (row.toObject().value(QStringLiteral("title")).toString() ==
-                    QStringLiteral("违禁词检测文案"))
-                    return row.toObject().value(QStringLiteral("content")).toString();
-            return QString();
-        };
         QPoint save;
         QTRY_VERIFY_WITH_TIMEOUT(
             !(save = accentButtonIn(program.grab(frame),
@@ -98,7 +80,9 @@ private Q_SLOTS:
             program.click(window, save);
             QTest::qWait(1000);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(savedScript().contains(QStringLiteral("全网最低价")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(standin.scriptContent(token, QStringLiteral("违禁词检测文案"))
+                                     .contains(QStringLiteral("全网最低价")),
+                                 10000);
     }
 };
 

@@ -57,7 +57,7 @@ struct MediaTool : ImportToolRun {
     }
     QPoint box() const { return QPoint((frame.width() + 260) / 2, 300); }
     bool choose(const QString &path) const { return ImportToolRun::choose(box(), path); }
-    QString contentOf(const QString &title) const { return scriptContent(standin, token, title); }
+    QString contentOf(const QString &title) const { return standin.scriptContent(token, title); }
 };
 } // namespace
 
