@@ -130,14 +130,11 @@ private:
 
 int main(int argc, char **argv) {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    BenchSupport::useHome(home.path());
     qputenv("NORVA_TEST_CA_DIR", NORVA_TEST_CA_DIR);
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    const QString buildDir =
-        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).canonicalPath();
+    const QString buildDir = BenchSupport::buildDir();
     const int presses = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 400;
 
     QProcess standin;

@@ -53,9 +53,7 @@ void grab(QWidget *window, const QString &folder, const QString &name) {
 
 int main(int argc, char **argv) {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    BenchSupport::useHome(home.path());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -63,8 +61,7 @@ int main(int argc, char **argv) {
     const QStringList arguments = app.arguments();
     const qsizetype grabAt = arguments.indexOf(QStringLiteral("--grab"));
     const QString grabFolder = grabAt > 0 ? arguments.value(grabAt + 1) : QString();
-    const QString buildDir =
-        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).canonicalPath();
+    const QString buildDir = BenchSupport::buildDir();
 
     QProcess standin;
     const quint16 port =

@@ -54,14 +54,11 @@ double mb(qint64 bytes) {
 
 int main(int argc, char **argv) {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    BenchSupport::useHome(home.path());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    const QString buildDir =
-        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).canonicalPath();
+    const QString buildDir = BenchSupport::buildDir();
     const qint64 size = qint64(argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200) << 20;
 
     QProcess standin;

@@ -12,6 +12,12 @@
 // the service clients at it and the demo account's sign-in.
 namespace BenchSupport {
 
+// Gives the program the home folder (and the data and settings folders inside it), so a run
+// leaves the user's own alone; before the application object is made.
+void useHome(const QString &home);
+// The build folder the benchmark runs from (its executable lives one level below).
+QString buildDir();
+
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 30000);
 
 template <typename T> Result<T> await(const Future<T> &future) {
