@@ -142,25 +142,12 @@ void BoardBottomBarAction::leaveEvent(QEvent *event) {
 }
 
 void BoardBottomBarAction::paintEvent(QPaintEvent *) {
-    const qreal ratio = devicePixelRatioF();
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8x%9")
-                            .arg(text(), color_.name(QColor::HexArgb), labelFont().key())
-                            .arg(active_)
-                            .arg(hovered_)
-                            .arg(isDown())
-                            .arg(ratio)
-                            .arg(width())
-                            .arg(height());
-    if (key != drawnKey_ || drawn_.isNull()) {
-        drawn_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        drawn_.setDevicePixelRatio(ratio);
-        drawn_.fill(Qt::transparent);
-        QPainter image(&drawn_);
-        drawChip(image);
-        drawnKey_ = key;
-    }
-    QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), drawn_);
+    const QString state = QStringLiteral("%1|%2|%3|%4|%5|%6")
+                              .arg(text(), color_.name(QColor::HexArgb), labelFont().key())
+                              .arg(active_)
+                              .arg(hovered_)
+                              .arg(isDown());
+    drawn_.paint(this, state, [this](QPainter &painter) { drawChip(painter); });
 }
 
 void BoardBottomBarAction::drawChip(QPainter &painter) const {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "widgets/board/stored_paint.h"
+
 #include <QAbstractButton>
 #include <QColor>
-#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -64,10 +65,8 @@ private:
     QColor color_;
     bool active_ = false;
     bool hovered_ = false;
-    // The chip as last drawn: the board repaints the bar under every frame of its scrolling
-    // text, and setting the label's text each time cost more than the text list itself.
-    QImage drawn_;
-    QString drawnKey_;
+    // Setting a label's text on every frame cost more than the text list itself.
+    StoredPaint drawn_;
 };
 
 // The chips of a bottom bar in one line that scrolls sideways: by the mouse wheel, and by the

@@ -178,25 +178,12 @@ void BoardWindowButton::leaveEvent(QEvent *event) {
 }
 
 void BoardWindowButton::paintEvent(QPaintEvent *) {
-    const qreal ratio = devicePixelRatioF();
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7x%8")
-                            .arg(int(icon_))
-                            .arg(text(), font().key())
-                            .arg(hovered_)
-                            .arg(isDown())
-                            .arg(ratio)
-                            .arg(width())
-                            .arg(height());
-    if (key != drawnKey_ || drawn_.isNull()) {
-        drawn_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        drawn_.setDevicePixelRatio(ratio);
-        drawn_.fill(Qt::transparent);
-        QPainter image(&drawn_);
-        drawButton(image);
-        drawnKey_ = key;
-    }
-    QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), drawn_);
+    const QString state = QStringLiteral("%1|%2|%3|%4|%5")
+                              .arg(int(icon_))
+                              .arg(text(), font().key())
+                              .arg(hovered_)
+                              .arg(isDown());
+    drawn_.paint(this, state, [this](QPainter &painter) { drawButton(painter); });
 }
 
 void BoardWindowButton::drawButton(QPainter &painter) const {
@@ -256,19 +243,12 @@ void BoardWindowControls::setState(bool alwaysOnTop, bool fullScreen) {
 }
 
 void BoardWindowControls::paintEvent(QPaintEvent *) {
-    const qreal ratio = devicePixelRatioF();
-    if (panel_.size() != size() * ratio || panel_.devicePixelRatio() != ratio) {
-        panel_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        panel_.setDevicePixelRatio(ratio);
-        panel_.fill(Qt::transparent);
-        QPainter image(&panel_);
-        image.setRenderHint(QPainter::Antialiasing);
-        image.setPen(Qt::NoPen);
-        image.setBrush(QColor(0, 0, 0, 150));
-        image.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-    QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), panel_);
+    panel_.paint(this, QString(), [this](QPainter &painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 150));
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    });
 }
 
 BoardStatusDots::BoardStatusDots(QWidget *parent)

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "widgets/board/stored_paint.h"
+
 #include <QAbstractButton>
-#include <QImage>
 #include <QWidget>
 
 class ClockTimer;
 class QPainter;
-
-class ClockTimer;
 
 // Shows a widget's tooltip after a short rest of the mouse on it instead of the style's delay.
 class DelayedToolTip : public QObject {
@@ -45,9 +44,7 @@ private:
 
     Icon icon_;
     bool hovered_ = false;
-    // The button as last drawn; it is repainted under every frame of the scrolling text.
-    QImage drawn_;
-    QString drawnKey_;
+    StoredPaint drawn_;
 };
 
 // The window controls at the board's top right, on one dark translucent panel: move handle,
@@ -70,8 +67,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // The panel as last drawn; it is repainted under every frame of the scrolling text.
-    QImage panel_;
+    StoredPaint panel_;
     BoardWindowButton *move_;
     BoardWindowButton *pin_;
     BoardWindowButton *minimize_;
