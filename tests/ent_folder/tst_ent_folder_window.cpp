@@ -185,8 +185,11 @@ private Q_SLOTS:
         QVERIFY(folders.pixelIs(QPoint(700, 400), 0xF4F6FA, 4));
         QVERIFY(ScreenPixels::dimmed(folders.shot())); // the barrier left of it
 
+        // A name of spaces only is refused where the user sees it, and nothing is added.
+        const ProgramLog log;
         folders.click(kSheetAdd);
         QVERIFY(folders.answerNameDialog(QStringLiteral("   ")));
+        QVERIFY(log.waitFor(QStringLiteral("toast: 名称不能为空")));
         QCOMPARE(folders.titles("showList").size(), 3);
         folders.click(kSheetAdd);
         QVERIFY(folders.answerNameDialog(QStringLiteral("<b>A&B</b>")));
