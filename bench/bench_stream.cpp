@@ -4,17 +4,13 @@
 // back. Prints the median and the 99th percentile of one run.
 #include "core/api/interaction_sse_client.h"
 #include "realtime/interaction_sse_routes.h"
-#include "realtime/realtime_tls.h"
+#include "support/stream_standin.h"
 
 #include <QCoreApplication>
-#include <QHttpServer>
-#include <QSslServer>
-#include <QThread>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <future>
 
 namespace {
 constexpr int kWarmUp = 50;
@@ -27,39 +23,22 @@ qint64 steadyNs() {
         .count();
 }
 
-// The stand-in's event stream in a thread of its own, so client and server do not share a loop.
-class StandinThread : public QThread {
-public:
-    std::promise<quint16> port;
-
-protected:
-    void run() override {
-        QHttpServer http;
-        auto *tcp = new QSslServer;
-        tcp->setSslConfiguration(RealtimeTls::serverConfiguration(
-            QStringLiteral("server"), QStringLiteral(NORVA_TEST_CA_DIR)));
-        tcp->listen(QHostAddress::LocalHost, 0);
-        http.bind(tcp);
-        InteractionSseRoutes routes;
-        SseScript script;
-        script.intervalMs = kIntervalMs;
-        for (int i = 0; i < kWarmUp + kMessages; ++i)
-            script.pieces.append("event: message\ndata: {\"text\":\"{stamp}\"}\n\n");
-        script.pieces.append(SseScript::event("done", {}));
-        routes.queueScript(script);
-        routes.install(http);
-        port.set_value(tcp->serverPort());
-        exec();
-    }
-};
+// Stamped messages every few milliseconds, then the end of the stream.
+SseScript stampedMessages() {
+    SseScript script;
+    script.intervalMs = kIntervalMs;
+    for (int i = 0; i < kWarmUp + kMessages; ++i)
+        script.pieces.append("event: message\ndata: {\"text\":\"{stamp}\"}\n\n");
+    script.pieces.append(SseScript::event("done", {}));
+    return script;
+}
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    StandinThread standin;
-    auto port = standin.port.get_future();
-    standin.start();
-    qputenv("NORVA_API_HOST", QStringLiteral("127.0.0.1:%1").arg(port.get()).toUtf8());
+    StreamStandin standin(std::nullopt, stampedMessages());
+    const quint16 port = standin.listen();
+    qputenv("NORVA_API_HOST", QStringLiteral("127.0.0.1:%1").arg(port).toUtf8());
     qputenv("NORVA_EXTRA_CA_FILE", QByteArray(NORVA_TEST_CA_DIR) + "/ca.pem");
 
     std::vector<double> latenciesUs;

@@ -9,22 +9,18 @@
 #include "features/entertainment_board/yule_sse_mixin.h"
 #include "models/folder_item.h"
 #include "realtime/interaction_sse_routes.h"
-#include "realtime/realtime_tls.h"
+#include "support/stream_standin.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHttpServer>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QSslServer>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <unistd.h>
 
 namespace {
@@ -53,31 +49,15 @@ double at(std::vector<double> values, double q) {
     return values[std::min(values.size() - 1, size_t(q * values.size()))];
 }
 
-// The stand-in's event stream in a thread of its own: stamped pieces every 10 ms, endlessly.
-class StandinThread : public QThread {
-public:
-    std::promise<quint16> port;
-
-protected:
-    void run() override {
-        QHttpServer http;
-        auto *tcp = new QSslServer;
-        tcp->setSslConfiguration(RealtimeTls::serverConfiguration(
-            QStringLiteral("server"), QStringLiteral(NORVA_TEST_CA_DIR)));
-        tcp->listen(QHostAddress::LocalHost, 0);
-        http.bind(tcp);
-        InteractionSseRoutes routes;
-        SseScript script;
-        script.intervalMs = kIntervalMs;
-        script.repeat = true;
-        for (int i = 0; i < kPieces; ++i)
-            script.pieces.append("event: message\ndata: {\"text\":\"[{stamp}]你好直播间\"}\n\n");
-        routes.queueScript(QStringLiteral("/api/interaction/chat"), script);
-        routes.install(http);
-        port.set_value(tcp->serverPort());
-        exec();
-    }
-};
+// Stamped pieces every 10 ms, endlessly.
+SseScript steadyStream() {
+    SseScript script;
+    script.intervalMs = kIntervalMs;
+    script.repeat = true;
+    for (int i = 0; i < kPieces; ++i)
+        script.pieces.append("event: message\ndata: {\"text\":\"[{stamp}]你好直播间\"}\n\n");
+    return script;
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -88,10 +68,9 @@ int main(int argc, char **argv) {
     if (flag >= 0 && flag + 1 < arguments.size())
         seconds = std::max(5, arguments.at(flag + 1).toInt());
 
-    StandinThread standin;
-    auto port = standin.port.get_future();
-    standin.start();
-    qputenv("NORVA_API_HOST", QStringLiteral("127.0.0.1:%1").arg(port.get()).toUtf8());
+    StreamStandin standin(QStringLiteral("/api/interaction/chat"), steadyStream());
+    const quint16 port = standin.listen();
+    qputenv("NORVA_API_HOST", QStringLiteral("127.0.0.1:%1").arg(port).toUtf8());
     qputenv("NORVA_EXTRA_CA_FILE", QByteArray(NORVA_TEST_CA_DIR) + "/ca.pem");
 
     QLabel label;
