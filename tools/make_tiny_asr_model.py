@@ -35,7 +35,7 @@ STACK = dict(encoder_dims=8, query_head_dims=4, value_head_dims=4, num_heads=2,
 ENERGY_THRESHOLD = -5.0
 
 FAULTS = ("none", "missing-meta", "layer-count", "model-type", "short-tokens", "garbage-tokens",
-          "flat-output")
+          "wide-output")
 
 
 def state_shapes():
@@ -99,13 +99,13 @@ def encoder(path, fault):
         helper.make_node("Sub", ["out_energy", "threshold"], ["above"]),
         helper.make_node("Mul", ["above", "widen"], ["encoder_out"]),
     ]
-    if fault == "flat-output":
-        # encoder_out of rank 2: the files look sound, decoding goes wrong inside the library.
-        inits.append(numpy_helper.from_array(np.array([1, -1], np.int64), "flat_shape"))
-        nodes[-1] = helper.make_node("Mul", ["above", "widen"], ["wide_out"])
-        nodes.append(helper.make_node("Reshape", ["wide_out", "flat_shape"], ["encoder_out"]))
+    if fault == "wide-output":
+        # encoder_out one wider than the joiner takes: the files look sound, and the joiner's
+        # run refuses its input inside the library while decoding, every time.
+        inits[-1] = numpy_helper.from_array(np.ones([1, 1, ENCODER_OUT_DIM + 1], np.float32),
+                                            "widen")
         outputs[0] = helper.make_tensor_value_info("encoder_out", TensorProto.FLOAT,
-                                                   [1, OUT_FRAMES * ENCODER_OUT_DIM])
+                                                   [1, OUT_FRAMES, ENCODER_OUT_DIM + 1])
     graph = helper.make_graph(nodes, "tiny_encoder", inputs, outputs, inits)
     meta = {"model_type": "zipformer2", "T": T, "decode_chunk_len": DECODE_CHUNK_LEN}
     meta.update(STACK)

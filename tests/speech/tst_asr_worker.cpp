@@ -254,13 +254,14 @@ private slots:
     }
 
     // Files that pass every check can still make the library fail inside: an encoder whose
-    // output has the wrong rank makes decoding throw through the C interface. The failure is an
-    // error event and the worker goes on with the next chunk on a new stream: the half-updated
-    // stream is never decoded again, so every failure is the same decode failure and the
-    // worker lives on.
+    // output is wider than the joiner takes makes decoding throw through the C interface. The
+    // failure is an error event and the worker goes on with the next chunk on a new stream: the
+    // half-updated stream is never decoded again, so every failure is the same decode failure
+    // and the worker lives on. (A fault the library does not catch cleanly, such as an output of
+    // the wrong rank, can end the worker; that is a lost worker, covered below.)
     void libraryFailureWhileDecodingIsReported() {
         SherpaAsrIsolate asr(nullptr, options());
-        auto started = asr.start(tinyConfig("flat-output"));
+        auto started = asr.start(tinyConfig("wide-output"));
         QVERIFY(waitFor(started).ok());
         QSignalSpy errors(&asr, &SherpaAsrIsolate::asrError);
         QSignalSpy lost(&asr, &SherpaAsrIsolate::workerLost);
