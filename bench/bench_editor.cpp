@@ -82,7 +82,9 @@ QString makeOfficeHtml() {
         "yet it stays one paragraph when it is pasted.</font></p>\n"
         "<ul><li><p style=\"margin-bottom: 0.14in\">第一点</p><li><p>第二点</p></ul>\n"
         "<p style=\"margin-bottom: 0.14in\"><br/></p>\n");
-    while (html.toUtf8().size() < officeHtmlBytes - page.toUtf8().size())
+    const qsizetype pageBytes = page.toUtf8().size();
+    for (qsizetype bytes = html.toUtf8().size(); bytes < officeHtmlBytes - pageBytes;
+         bytes += pageBytes)
         html += page;
     return html + QStringLiteral("</body></html>");
 }

@@ -5,12 +5,10 @@
 #include <QDeadlineTimer>
 #include <QTest>
 
-#include <memory>
-
 // One of the import tools (document, picture, audio and video) open in the real program: the
 // steps their window tests share, from the start on the tool's page through the file dialog
 // and the edit dialog's "保存" to the script list.
-class ImportToolRun {
+class ImportToolRun : public ProgramWindow {
 public:
     static constexpr QRgb accent = 0x249393;
 
@@ -31,16 +29,6 @@ public:
                     QPoint())
                     .isNull();
     }
-    // Starts the program on the tool's page; false when its window did not come.
-    bool open(quint16 apiPort, const ProgramRun::Start &start) {
-        program = std::make_unique<ProgramRun>(home.path(), apiPort, start);
-        if (!program->waitForWindows(1))
-            return false;
-        window = program->visibleWindows().first();
-        frame = program->geometry(window);
-        return true;
-    }
-    QImage shot() const { return program->grab(frame); }
     // Right of the sidebar, below the top bar.
     QRect contentArea() const { return QRect(270, 100, frame.width() - 271, frame.height() - 101); }
     QRect belowBox() const { return QRect(270, 640, frame.width() - 271, frame.height() - 641); }
@@ -82,9 +70,4 @@ public:
         }
         return !ScreenPixels::dimmed(shot());
     }
-
-    QTemporaryDir home;
-    std::unique_ptr<ProgramRun> program;
-    QString window;
-    QRect frame;
 };

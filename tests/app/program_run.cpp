@@ -197,6 +197,15 @@ ProgramRun::ProgramRun(const QString &home, quint16 apiPort, const Start &start)
     process_.start();
 }
 
+bool ProgramWindow::open(quint16 apiPort, const ProgramRun::Start &start) {
+    program = std::make_unique<ProgramRun>(home.path(), apiPort, start);
+    if (!program->waitForWindows(1))
+        return false;
+    window = program->visibleWindows().first();
+    frame = program->geometry(window);
+    return true;
+}
+
 ProgramRun::~ProgramRun() {
     stop();
 }

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
+#include <memory>
+
 // The stand-in service as its own process, announcing its ports on stdout.
 class StandinProcess {
 public:
@@ -77,6 +79,19 @@ public:
 private:
     QString home_;
     QProcess process_;
+};
+
+// The program started in a home of its own, with its main window found.
+struct ProgramWindow {
+    // Starts the program; false when its window did not come.
+    bool open(quint16 apiPort, const ProgramRun::Start &start);
+    QImage shot() const { return program->grab(frame); }
+    void click(const QPoint &at) const { program->click(window, at); }
+
+    QTemporaryDir home;
+    std::unique_ptr<ProgramRun> program;
+    QString window;
+    QRect frame;
 };
 
 // What the program logs from the moment this is made on: its daily files beside the

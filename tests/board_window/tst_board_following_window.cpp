@@ -4,12 +4,8 @@
 // grey on the board itself.
 #include "../speech/speech_test_support.h"
 #include "board_program.h"
-#include "services/sherpa_service.h"
 #include "test_support.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,22 +23,6 @@ constexpr QRgb kReadGrey = 0xFF8C8C8C;
 // The tiny model's tokens in order, as sentences: the tone is heard as exactly this text.
 QString tokenScript() {
     return (SpeechTest::tinyTokens() + QStringLiteral("。\n")).repeated(30);
-}
-
-// The model folder the program looks in, holding the tiny model under the shipped names.
-bool installTinyModel(const QString &programData) {
-    const QDir folder(QDir(programData).filePath(QStringLiteral("norva_desk/asr_models")));
-    if (!QDir().mkpath(folder.path()))
-        return false;
-    const QDir tiny(SpeechTest::tinyModelDir());
-    const QList<QPair<QString, QString>> files{{SherpaModelAssets::encoder, "encoder.onnx"},
-                                               {SherpaModelAssets::decoder, "decoder.onnx"},
-                                               {SherpaModelAssets::joiner, "joiner.onnx"},
-                                               {SherpaModelAssets::tokens, "tokens.txt"}};
-    for (const auto &[asset, name] : files)
-        if (!QFile::copy(tiny.filePath(name), folder.filePath(QFileInfo(asset).fileName())))
-            return false;
-    return true;
 }
 
 // Read text: the grey of spoken characters, over the board above its bottom bar.
@@ -114,7 +94,7 @@ void TestBoardFollowingWindow::spokenTextGreysOnTheBoard() {
                                             token);
     QCOMPARE(edited.value(QStringLiteral("code")).toInt(), 1);
     QTemporaryDir home;
-    QVERIFY(installTinyModel(home.filePath(QStringLiteral("programdata"))));
+    QVERIFY(SpeechTest::installTinyModel(home.filePath(QStringLiteral("programdata"))));
     // The microphone is silent until the board listens.
     const QString fifo = home.filePath(QStringLiteral("microphone"));
     QCOMPARE(pulse_.pactl({"load-module", "module-pipe-source", "source_name=voice", "file=" + fifo,

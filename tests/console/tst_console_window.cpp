@@ -8,12 +8,8 @@
 #include "program_run.h"
 #include "realtime/realtime_tls.h"
 #include "realtime/remote_relay_server.h"
-#include "services/sherpa_service.h"
 #include "test_support.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -39,22 +35,6 @@ void press(const QRect &frame, const QPoint &at, bool down) {
                          QString::number(frame.y() + at.y())});
     ProgramRun::xdotool(
         {down ? QStringLiteral("mousedown") : QStringLiteral("mouseup"), QStringLiteral("1")});
-}
-
-// The speech tests' tiny model where the program looks for its recogniser model.
-bool installTinyModel(const QString &programData) {
-    const QDir target(programData + QStringLiteral("/norva_desk/asr_models"));
-    if (!QDir().mkpath(target.path()))
-        return false;
-    const QDir tiny(SpeechTest::tinyModelDir());
-    const QList<QPair<QString, QString>> files{{SherpaModelAssets::encoder, "encoder.onnx"},
-                                               {SherpaModelAssets::decoder, "decoder.onnx"},
-                                               {SherpaModelAssets::joiner, "joiner.onnx"},
-                                               {SherpaModelAssets::tokens, "tokens.txt"}};
-    for (const auto &[asset, name] : files)
-        if (!QFile::copy(tiny.filePath(name), target.filePath(QFileInfo(asset).fileName())))
-            return false;
-    return true;
 }
 
 // The stand-in, a relay that the test can take away and bring back on the same port, the
@@ -277,7 +257,7 @@ private Q_SLOTS:
         SpeechTest::PulseServer pulse; // its tone source is the program's microphone
         QVERIFY2(pulse.start(), "pulseaudio did not start");
         QTemporaryDir programData;
-        QVERIFY(installTinyModel(programData.path()));
+        QVERIFY(SpeechTest::installTinyModel(programData.path()));
         ConsoleProgram console;
         const QString failed =
             console.start(true, {{QStringLiteral("PROGRAMDATA"), programData.path()}});

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
+#include <QTextDocument>
 
 using namespace office_rich_paste_detail;
 
@@ -285,6 +286,39 @@ private Q_SLOTS:
         QCOMPARE(pasteOfficeHtmlIfAvailable(controller), handled);
         QCOMPARE(controller.manuscript(), manuscript);
         QCOMPARE(controller.selectionStart(), caret);
+    }
+
+    // A long paste is read and inserted piece by piece: what lands is what the whole HTML
+    // gives at once, in one undo step, with the caret after it.
+    void longPasteArrivesWhole_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("holdsText");
+        QString mixed = QStringLiteral("<p><br></p><p>SourceURL:file:///C:/a.docx</p>");
+        for (int i = 0; i < 1500; ++i)
+            mixed += QStringLiteral("<h2>Head %1</h2><p><b>bold</b> <font color=\"#ff0000\">red"
+                                    "</font><br>next <span style=\"background: #ff0\">mark</span>"
+                                    "</p><p></p><p></p><p></p><ul><li>item</li></ul>")
+                         .arg(i);
+        QTest::newRow("mixed") << mixed << true;
+        const QString blanks = QStringLiteral("<p><br></p>").repeated(5000);
+        QTest::newRow("text-after-many-blank-lines")
+            << blanks + QStringLiteral("<p><i>late</i></p>") << true;
+        QTest::newRow("blank-lines-only") << blanks << false;
+    }
+    void longPasteArrivesWhole() {
+        QFETCH(QString, html);
+        QFETCH(bool, holdsText);
+        setClipboardHtml(html);
+        RichTextController controller;
+        controller.loadManuscript(QStringLiteral("az"));
+        controller.setSelection(1, 1);
+        QVERIFY(pasteOfficeHtmlIfAvailable(controller));
+        const QString whole = pastedManuscript(html);
+        QCOMPARE(controller.manuscript(), holdsText ? u'a' + whole + u'z' : QStringLiteral("az"));
+        const int pasted = holdsText ? controller.document()->characterCount() - 3 : 0;
+        QCOMPARE(controller.selectionStart(), 1 + pasted);
+        controller.undo();
+        QCOMPARE(controller.manuscript(), QStringLiteral("az"));
     }
 
     void pasteReplacesTheSelection() {

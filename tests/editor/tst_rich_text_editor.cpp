@@ -1,5 +1,6 @@
 #include "core/utils/manual_clock.h"
 #include "features/phrases_page/editor/color_menu_popup.h"
+#include "features/phrases_page/editor/editor_font.h"
 #include "features/phrases_page/editor/editor_palette.h"
 #include "features/phrases_page/editor/rich_text_area.h"
 #include "features/phrases_page/editor/rich_text_controller.h"
@@ -10,10 +11,13 @@
 
 #include <QAbstractButton>
 #include <QDropEvent>
+#include <QGlyphRun>
 #include <QMimeData>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextLayout>
 
 namespace {
 
@@ -41,6 +45,24 @@ struct EditorFixture {
     RichTextController controller;
     RichTextEditor editor;
 };
+
+// The faces and glyphs that draw `text` in `font`, in a stable order.
+QStringList drawnGlyphs(const QString &text, const QFont &font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList glyphs;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        QStringList indexes;
+        for (quint32 index : run.glyphIndexes())
+            indexes << QString::number(index);
+        glyphs << run.rawFont().familyName() + u'/' + run.rawFont().styleName() + u':' +
+                      indexes.join(u',');
+    }
+    glyphs.sort();
+    return glyphs;
+}
 
 } // namespace
 
@@ -215,6 +237,29 @@ private Q_SLOTS:
         QCOMPARE(f.controller.document()->defaultFont().pixelSize(), pixels);
         QCOMPARE(f.editor.toolbar()->height(), 56);
         QCOMPARE(f.controller.manuscript(), QStringLiteral("<b>x</b>"));
+    }
+
+    void displayFontDrawsWhatTheAreaFontDraws_data() {
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+        QTest::newRow("regular") << false << false;
+        QTest::newRow("bold") << true << false;
+        QTest::newRow("italic") << false << true;
+        QTest::newRow("bold-italic") << true << true;
+    }
+    void displayFontDrawsWhatTheAreaFontDraws() {
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+        QFont plain = QApplication::font();
+        plain.setPixelSize(24);
+        QFont display = editorDisplayFont(QApplication::font(), 24);
+        QCOMPARE(display.pixelSize(), 24);
+        for (QFont *font : {&plain, &display}) {
+            font->setBold(bold);
+            font->setItalic(italic);
+        }
+        const QString text = QStringLiteral("大家好，欢迎来到直播间。Live 123 “引号” — ①");
+        QCOMPARE(drawnGlyphs(text, display), drawnGlyphs(text, plain));
     }
 
     void autoScrollSpeed_data() {

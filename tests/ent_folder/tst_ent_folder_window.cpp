@@ -45,33 +45,22 @@ QJsonArray categories(const QJsonObject &reply, const char *list) {
     return reply.value(QStringLiteral("data")).toObject().value(QLatin1String(list)).toArray();
 }
 
-struct Folders {
+struct Folders : ProgramWindow {
     StandinProcess standin;
     QString token;
-    QTemporaryDir home;
-    std::unique_ptr<ProgramRun> program;
-    QString window;
-    QRect frame;
 
     bool start() {
         if (!standin.started())
             return false;
         QDir().mkpath(kShots);
         token = standin.signIn(QStringLiteral("folder-test"));
-        program = std::make_unique<ProgramRun>(
-            home.path(), standin.port(),
-            ProgramRun::Start{token, QStringLiteral("/entertainment-folder")});
-        if (!program->waitForWindows(1))
+        if (!open(standin.port(), {token, QStringLiteral("/entertainment-folder")}))
             return false;
-        window = program->visibleWindows().first();
-        frame = program->geometry(window);
         // The first category is selected and its system lines are on show.
         return QTest::qWaitFor(
             [this] { return ScreenPixels::count(shot(), kLineMenus, 0x4E5969, 40) > 5 * 6; },
             15000);
     }
-    QImage shot() const { return program->grab(frame); }
-    void click(const QPoint &at) const { program->click(window, at); }
     bool pixelIs(const QPoint &at, QRgb colour, int tolerance = 24) const {
         return ScreenPixels::near(shot().pixelColor(at), colour, tolerance);
     }

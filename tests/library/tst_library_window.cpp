@@ -58,31 +58,21 @@ QJsonArray rows(const QJsonObject &reply) {
     return reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("data")).toArray();
 }
 
-struct Library {
+struct Library : ProgramWindow {
     StandinProcess standin;
     QString token;
-    QTemporaryDir home;
-    std::unique_ptr<ProgramRun> program;
-    QString window;
-    QRect frame;
 
     bool start() {
         if (!standin.started())
             return false;
         token = standin.signIn(QStringLiteral("library-test"));
-        program = std::make_unique<ProgramRun>(
-            home.path(), standin.port(), ProgramRun::Start{token, QStringLiteral("/phrases")});
-        if (!program->waitForWindows(1))
+        if (!open(standin.port(), {token, QStringLiteral("/phrases")}))
             return false;
-        window = program->visibleWindows().first();
-        frame = program->geometry(window);
         const bool shown =
             QTest::qWaitFor([this] { return rowCentres(shot()).size() >= 7; }, 15000);
         shot().save(QStringLiteral("/tmp/lib-shots/window_start.png"));
         return shown;
     }
-    QImage shot() const { return program->grab(frame); }
-    void click(const QPoint &at) const { program->click(window, at); }
     QList<qint64> scriptIds() const {
         QList<qint64> ids;
         for (const QJsonValue &row :

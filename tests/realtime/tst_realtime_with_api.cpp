@@ -1,12 +1,9 @@
 #include "core/api/api.h"
 #include "core/api/api_bot.h"
-#include "core/api/tls_trust.h"
 #include "core/config/build_settings.h"
 #include "models/asr_config.h"
-#include "realtime/realtime_services.h"
-#include "realtime/realtime_tls.h"
+#include "realtime_stand.h"
 #include "services/service_socket_xun_fei.h"
-#include "standin_fixture.h"
 #include "test_support.h"
 
 // The real-time clients through the service facade, against the stand-in API and the bundle
@@ -14,33 +11,9 @@
 class TestRealtimeWithApi : public QObject {
     Q_OBJECT
 
-    struct Stack {
-        StandinFixture fixture;
-        std::unique_ptr<RealtimeServices> services;
-        bool start() {
-            if (!fixture.started())
-                return false;
-            RealtimeServicesOptions options;
-            options.tls = RealtimeTls::serverConfiguration();
-            options.botToken = fixture.api().botToken();
-            options.tokenCheck = [this](const QByteArray &token) {
-                return fixture.api().tokenValid(token);
-            };
-            services = std::make_unique<RealtimeServices>(options);
-            if (!services->start(fixture.api().httpServer()))
-                return false;
-            qputenv("NORVA_BOT_HOST",
-                    QByteArray("127.0.0.1:") + QByteArray::number(services->bot().port()));
-            BuildSettings::reload();
-            TlsTrust::reload();
-            return true;
-        }
-        ~Stack() { qunsetenv("NORVA_BOT_HOST"); }
-    };
-
 private Q_SLOTS:
     void streamsLinesForASignedInUser() {
-        Stack stack;
+        RealtimeStand stack;
         QVERIFY(stack.start());
         QObject context;
         QStringList calls;
@@ -67,7 +40,7 @@ private Q_SLOTS:
     }
 
     void asksTheBotWithTheServicesToken() {
-        Stack stack;
+        RealtimeStand stack;
         QVERIFY(stack.start());
         SSEEventController controller;
         QStringList names;
@@ -86,7 +59,7 @@ private Q_SLOTS:
     }
 
     void homeIndexReachesTheDictationClient() {
-        Stack stack;
+        RealtimeStand stack;
         QVERIFY(stack.start());
         qputenv("NORVA_DECIPHER_KEY", StandinFixture::decipherKey().toUtf8());
         BuildSettings::reload();

@@ -1,10 +1,12 @@
 #include "speech_test_support.h"
 
 #include "services/sherpa_recognizer_settings.h"
+#include "services/sherpa_service.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QtEndian>
@@ -19,6 +21,21 @@ QString workerProgram() {
 
 QString tinyModelDir(const QString &kind) {
     return QDir(qEnvironmentVariable("NORVA_TINY_MODELS")).filePath(kind);
+}
+
+bool installTinyModel(const QString &programData) {
+    const QDir target(QDir(programData).filePath(QStringLiteral("norva_desk/asr_models")));
+    if (!QDir().mkpath(target.path()))
+        return false;
+    const QDir tiny(tinyModelDir());
+    const QList<QPair<QString, QString>> files{{SherpaModelAssets::encoder, "encoder.onnx"},
+                                               {SherpaModelAssets::decoder, "decoder.onnx"},
+                                               {SherpaModelAssets::joiner, "joiner.onnx"},
+                                               {SherpaModelAssets::tokens, "tokens.txt"}};
+    for (const auto &[asset, name] : files)
+        if (!QFile::copy(tiny.filePath(name), target.filePath(QFileInfo(asset).fileName())))
+            return false;
+    return true;
 }
 
 QString tinyTokens() {

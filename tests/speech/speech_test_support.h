@@ -16,6 +16,9 @@ QString tinyTokens(); // the characters of tokens 1, 2, 3 ...
 // A full recogniser configuration over the given model folder.
 QJsonObject tinyConfig(const QString &kind = QStringLiteral("none"));
 QJsonObject configFor(const QString &folder);
+// Copies the tiny model where the program looks for its recogniser model under the given
+// program-data folder, under the shipped names.
+bool installTinyModel(const QString &programData);
 
 // 16 kHz mono signed 16-bit little-endian PCM.
 QByteArray tone(int milliseconds, double amplitude = 0.3, double hertz = 440);

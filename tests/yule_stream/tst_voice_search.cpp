@@ -1,6 +1,3 @@
-#include "../api/standin_fixture.h"
-
-#include "core/api/tls_trust.h"
 #include "core/config/build_settings.h"
 #include "core/utils/manual_clock.h"
 #include "core/utils/overlay_dialog.h"
@@ -12,12 +9,12 @@
 #include "features/phrases_page/board/board_view_model.h"
 #include "provider/tavrin_setting_provider.h"
 #include "realtime/realtime_services.h"
-#include "realtime/realtime_tls.h"
 #include "realtime/sse_script_catalogue.h"
-#include "services/audio_recorder.h"
+#include "realtime_stand.h"
 #include "services/record_service.h"
 #include "services/service_socket_xun_fei.h"
 #include "services/sherpa_asr_isolate.h"
+#include "test_audio_source.h"
 #include "test_support.h"
 
 #include <QJsonArray>
@@ -27,24 +24,8 @@
 
 namespace {
 
-const DictationAccount kAccount{QStringLiteral("a1b2c3d4"),
-                                QStringLiteral("0123456789abcdef0123456789abcdef"),
-                                QStringLiteral("c2VjcmV0LXNlY3JldC1zZWNyZXQtc2VjcmV0")};
 const QString kChatByType = QStringLiteral("/api/interaction/chatByType");
 const QString kHighEq = QStringLiteral("/api/interaction/highEqSearch");
-
-// The test's microphone behind the recorder interface.
-class TestAudioSource : public AudioRecorder {
-public:
-    bool running = false;
-    bool hasPermission() const override { return true; }
-    QList<AudioInputDevice> listInputDevices() const override { return {}; }
-    Result<Unit> startStream(const RecordConfig &) override {
-        running = true;
-        return Unit{};
-    }
-    void stop() override { running = false; }
-};
 
 QPointer<TestAudioSource> source;
 int sourcesMade = 0;
@@ -61,9 +42,7 @@ QByteArray frame(int sn, const QStringList &words, int status = 1, const QString
 // One manual clock for the whole run: the shared HTTP client's timers outlive a test case.
 ManualClock *runClock = nullptr;
 
-struct VoiceStand {
-    StandinFixture fixture;
-    std::unique_ptr<RealtimeServices> services;
+struct VoiceStand : RealtimeStand {
     TavrinSettingProvider settings;
     BoardViewModel vm{&settings, PrompterType::yuleBoard, nullptr, nullptr, nullptr, 7};
     YuleSseMixin sse;
@@ -75,31 +54,9 @@ struct VoiceStand {
     QSignalSpy toasts{&ToastLayer::instance(), &ToastLayer::toastShown};
 
     bool start() {
-        if (!fixture.started())
-            return false;
-        RealtimeServicesOptions options;
-        options.tls = RealtimeTls::serverConfiguration();
-        options.botToken = fixture.api().botToken();
-        options.dictation = kAccount;
-        options.tokenCheck = [this](const QByteArray &token) {
-            return fixture.api().tokenValid(token);
-        };
-        services = std::make_unique<RealtimeServices>(options);
-        if (!services->start(fixture.api().httpServer()))
+        if (!startSignedIn())
             return false;
         services->dictation().setNow([this] { return clock().now(); });
-        qputenv("NORVA_BOT_HOST",
-                QByteArray("127.0.0.1:") + QByteArray::number(services->bot().port()));
-        BuildSettings::reload();
-        TlsTrust::reload();
-        ServiceSocketXunFei &client = ServiceSocketXunFei::instance();
-        client.close();
-        client.host = QStringLiteral("127.0.0.1:%1").arg(services->dictation().port());
-        client.url = QStringLiteral("wss://") + client.host + QStringLiteral("/v2/iat");
-        client.apiKey = kAccount.apiKey;
-        client.apiSecret = kAccount.apiSecret;
-        client.appId = kAccount.appId;
-        fixture.signInDemo();
         VoiceSearchBoard board;
         board.viewModel = &vm;
         board.sse = &sse;
@@ -113,11 +70,7 @@ struct VoiceStand {
         search = std::make_unique<EntertainmentVoiceSearch>(board);
         return true;
     }
-    ~VoiceStand() {
-        search.reset();
-        ServiceSocketXunFei::instance().close();
-        qunsetenv("NORVA_BOT_HOST");
-    }
+    ~VoiceStand() { search.reset(); }
 
     ManualClock &clock() { return *runClock; }
     void advance(int ms) {

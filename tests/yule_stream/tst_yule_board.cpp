@@ -3,10 +3,7 @@
 // category streams its line, a later press replaces a running stream, a question asked by
 // voice leads to the chat bot's answer streaming into the lower panel, and a tear-down in the
 // middle of a stream and of a flow's wait leaves nothing running.
-#include "../api/standin_fixture.h"
 #include "board_host_window.h"
-#include "core/api/tls_trust.h"
-#include "core/config/build_settings.h"
 #include "core/utils/overlay_dialog.h"
 #include "core/utils/toast_layer.h"
 #include "features/entertainment_board/entertainment_board_page.h"
@@ -17,12 +14,11 @@
 #include "features/entertainment_board/yule_sse_mixin.h"
 #include "features/entertainment_board/yule_title_block.h"
 #include "features/phrases_page/board/board_view_model.h"
-#include "realtime/realtime_services.h"
-#include "realtime/realtime_tls.h"
 #include "realtime/sse_script_catalogue.h"
-#include "services/audio_recorder.h"
+#include "realtime_stand.h"
 #include "services/record_service.h"
 #include "services/service_socket_xun_fei.h"
+#include "test_audio_source.h"
 #include "test_support.h"
 
 #include <QPointer>
@@ -35,56 +31,8 @@ constexpr qint64 kWelcome = 1; // system category "欢迎新人"
 constexpr qint64 kGifts = 2;   // system category "感谢礼物"
 constexpr qint64 kOwn = 4;     // own category "我的常用语", three lines
 const QString kChat = QStringLiteral("/api/interaction/chat");
-const DictationAccount kAccount{QStringLiteral("a1b2c3d4"),
-                                QStringLiteral("0123456789abcdef0123456789abcdef"),
-                                QStringLiteral("c2VjcmV0LXNlY3JldC1zZWNyZXQtc2VjcmV0")};
 
-class TestAudioSource : public AudioRecorder {
-public:
-    bool running = false;
-    bool hasPermission() const override { return true; }
-    QList<AudioInputDevice> listInputDevices() const override { return {}; }
-    Result<Unit> startStream(const RecordConfig &) override {
-        running = true;
-        return Unit{};
-    }
-    void stop() override { running = false; }
-};
 QPointer<TestAudioSource> source;
-
-// The stand-in with every real-time service, the program's clients pointed at it, signed in.
-struct Stand {
-    StandinFixture fixture;
-    std::unique_ptr<RealtimeServices> services;
-    bool start() {
-        if (!fixture.started())
-            return false;
-        RealtimeServicesOptions options;
-        options.tls = RealtimeTls::serverConfiguration();
-        options.botToken = fixture.api().botToken();
-        options.dictation = kAccount;
-        services = std::make_unique<RealtimeServices>(options);
-        if (!services->start(fixture.api().httpServer()))
-            return false;
-        qputenv("NORVA_BOT_HOST",
-                QByteArray("127.0.0.1:") + QByteArray::number(services->bot().port()));
-        BuildSettings::reload();
-        TlsTrust::reload();
-        ServiceSocketXunFei &client = ServiceSocketXunFei::instance();
-        client.close();
-        client.host = QStringLiteral("127.0.0.1:%1").arg(services->dictation().port());
-        client.url = QStringLiteral("wss://") + client.host + QStringLiteral("/v2/iat");
-        client.apiKey = kAccount.apiKey;
-        client.apiSecret = kAccount.apiSecret;
-        client.appId = kAccount.appId;
-        fixture.signInDemo();
-        return true;
-    }
-    ~Stand() {
-        ServiceSocketXunFei::instance().close();
-        qunsetenv("NORVA_BOT_HOST");
-    }
-};
 
 // The program's window with the interaction board in it.
 struct Board : BoardHostWindow<EntertainmentBoardPage> {
@@ -122,8 +70,8 @@ private Q_SLOTS:
     }
 
     void systemCategoryStreamsItsLine() {
-        Stand stand;
-        QVERIFY(stand.start());
+        RealtimeStand stand;
+        QVERIFY(stand.startSignedIn());
         Board board;
         QTRY_VERIFY(board.railsLoaded());
         waitFor(board.state()._handleYuleButtonType(board.category(kWelcome)));
@@ -143,8 +91,8 @@ private Q_SLOTS:
     // A press while a line streams: the stream stops, its text goes, the new category's own
     // line shows and stays.
     void laterPressReplacesARunningStream() {
-        Stand stand;
-        QVERIFY(stand.start());
+        RealtimeStand stand;
+        QVERIFY(stand.startSignedIn());
         stand.services->sse().queueScript(kChat,
                                           *SseScriptCatalogue::byName(QStringLiteral("endless")));
         Board board;
@@ -166,8 +114,8 @@ private Q_SLOTS:
     // final frame; nothing of one's own matches, so the title block offers the chat bot, whose
     // answer streams into the lower panel and is reported back.
     void questionByVoiceGetsTheBotsAnswer() {
-        Stand stand;
-        QVERIFY(stand.start());
+        RealtimeStand stand;
+        QVERIFY(stand.startSignedIn());
         Board board;
         QTRY_VERIFY(board.railsLoaded());
         stand.services->dictation().setScript(
@@ -221,8 +169,8 @@ private Q_SLOTS:
     // dialog is open: the waiting flow never asks, the dialog goes, no microphone or dictation
     // connection stays open.
     void tearDownLeavesNothingRunning() {
-        Stand stand;
-        QVERIFY(stand.start());
+        RealtimeStand stand;
+        QVERIFY(stand.startSignedIn());
         for (int n = 0; n < 2; ++n)
             stand.services->sse().queueScript(kChat,
                                               *SseScriptCatalogue::byName(QStringLiteral("hold")));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 using html_css::Colour;
 using html_css::Declarations;
@@ -209,6 +210,11 @@ QString hexOf(Colour colour) {
 
 class HtmlReader {
 public:
+    // Without a sink, read() returns all operations; with one, they go to it in pieces of
+    // whole lines and read() returns what the last piece would hold.
+    explicit HtmlReader(const EditorOperationSink *sink = nullptr)
+        : sink_(sink) {}
+
     QList<EditorOperation> read(QStringView html) {
         HtmlScanner scanner(html);
         for (HtmlScanner::Token token = scanner.next(); token.kind != HtmlScanner::Token::end;
@@ -476,6 +482,9 @@ private:
         paragraphOpen_ = false;
         pendingSpace_ = false;
         atLineStart_ = true;
+        // Ended lines never change again.
+        if (sink_ && operations_.size() >= sinkBatchOperations)
+            (*sink_)(std::exchange(operations_, {}));
     }
 
     QVariantMap lineAttributes() const {
@@ -622,6 +631,9 @@ private:
         return attributes;
     }
 
+    static constexpr qsizetype sinkBatchOperations = 2048;
+
+    const EditorOperationSink *sink_;
     QList<EditorOperation> operations_;
     QList<OpenElement> stack_;
     html_css::StyleSheet sheet_;
@@ -642,4 +654,10 @@ private:
 
 QList<EditorOperation> htmlToEditorOperations(const QString &html) {
     return HtmlReader().read(html);
+}
+
+void readHtmlToEditorOperations(QStringView html, const EditorOperationSink &sink) {
+    QList<EditorOperation> rest = HtmlReader(&sink).read(html);
+    if (!rest.isEmpty())
+        sink(std::move(rest));
 }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Reads HTML into editor operations, in one pass and without loading anything: images,
 // objects, linked style sheets and every address in a value are never read.
 //
@@ -16,3 +18,9 @@
 // headings, ...), the style attributes and simple rules of style elements; the background of a
 // block is not a run's. Lines keep "header" (heading level) and "list" ("bullet" or "ordered").
 QList<EditorOperation> htmlToEditorOperations(const QString &html);
+
+// Receives operations of whole lines, in order.
+using EditorOperationSink = std::function<void(QList<EditorOperation> &&operations)>;
+// The same operations as htmlToEditorOperations, handed to `sink` in pieces of whole lines
+// while the reading goes on.
+void readHtmlToEditorOperations(QStringView html, const EditorOperationSink &sink);

@@ -1,5 +1,6 @@
 #include "features/phrases_page/editor/office_rich_paste.h"
 
+#include "features/phrases_page/editor/batch_handover.h"
 #include "features/phrases_page/editor/editor_html_reader.h"
 #include "features/phrases_page/editor/editor_text_format.h"
 #include "features/phrases_page/editor/rich_text_controller.h"
@@ -8,6 +9,10 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QRegularExpression>
+
+#include <limits>
+#include <thread>
+#include <utility>
 
 using namespace office_rich_paste_detail;
 
@@ -83,12 +88,19 @@ public:
         }
     }
 
+    // The cleaned lines so far; they never change again.
+    QList<EditorOperation> takeLines() {
+        wroteAny_ = wroteAny_ || !output_.isEmpty();
+        return std::exchange(output_, {});
+    }
+
+    // The rest of the cleaned lines.
     QList<EditorOperation> finish() {
         if (!pending_.isEmpty())
             flushLine(false);
-        if (output_.isEmpty())
+        if (output_.isEmpty() && !wroteAny_)
             output_.append({QStringLiteral("\n"), QVariant(), {}});
-        return output_;
+        return std::exchange(output_, {});
     }
 
 private:
@@ -149,7 +161,66 @@ private:
     QList<PendingPiece> pending_;
     int blankLines_ = 0;
     bool contentSeen_ = false;
+    bool wroteAny_ = false;
 };
+
+// Reads clipboard HTML into cleaned operations on two threads of its own, one reading the HTML
+// and one cleaning what was read, and hands them over in batches of whole lines as they are
+// ready: a long paste is inserted while the rest of it is still being read.
+class OfficePasteReading {
+public:
+    explicit OfficePasteReading(const QString &html)
+        : html_(html)
+        , reader_([this] { read(); })
+        , cleaner_([this] { clean(); }) {}
+
+    ~OfficePasteReading() {
+        reader_.join();
+        cleaner_.join();
+    }
+
+    OfficePasteReading(const OfficePasteReading &) = delete;
+    OfficePasteReading &operator=(const OfficePasteReading &) = delete;
+
+    // The next batch of cleaned operations, or none once all were handed over.
+    std::optional<QList<EditorOperation>> next() { return cleaned_.take(); }
+
+private:
+    void read() {
+        const QString fragment = extractOfficeHtmlFragment(html_);
+        readHtmlToEditorOperations(fragment, [this](QList<EditorOperation> &&operations) {
+            read_.put(std::move(operations));
+        });
+        read_.close();
+    }
+
+    void clean() {
+        OfficeDeltaSanitizer sanitizer;
+        while (const std::optional<QList<EditorOperation>> batch = read_.take()) {
+            for (const EditorOperation &operation : *batch)
+                sanitizer.add(operation);
+            if (QList<EditorOperation> lines = sanitizer.takeLines(); !lines.isEmpty())
+                cleaned_.put(std::move(lines));
+        }
+        if (QList<EditorOperation> lines = sanitizer.finish(); !lines.isEmpty())
+            cleaned_.put(std::move(lines));
+        cleaned_.close();
+    }
+
+    const QString html_;
+    BatchHandover<QList<EditorOperation>> read_;
+    BatchHandover<QList<EditorOperation>> cleaned_;
+    std::thread reader_;
+    std::thread cleaner_;
+};
+
+bool holdsVisibleText(const QList<EditorOperation> &operations) {
+    for (const EditorOperation &operation : operations) {
+        if (!_isBlankText(operation.text))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -354,17 +425,23 @@ bool pasteOfficeHtmlIfAvailable(RichTextController &controller) {
     const QString html = data && data->hasHtml() ? data->html() : QString();
     if (html.trimmed().isEmpty())
         return false;
-    const QList<EditorOperation> operations = sanitizeOfficePasteDelta(_officeHtmlToDelta(html));
-    if (operations.isEmpty())
-        return false;
-    bool holdsText = false;
-    for (const EditorOperation &operation : operations)
-        holdsText = holdsText || !_isBlankText(operation.text);
-    if (holdsText) {
-        const int from = controller.selectionStart();
-        const int to = controller.selectionEnd();
-        controller.replaceRange(from, to - from, operations, from + _deltaTextLength(operations));
+    OfficePasteReading reading(html);
+    // Lines before the first one with text wait for it: HTML without text (an image alone)
+    // pastes nothing.
+    std::optional<QList<EditorOperation>> leading = QList<EditorOperation>();
+    while (!holdsVisibleText(*leading)) {
+        std::optional<QList<EditorOperation>> batch = reading.next();
+        if (!batch)
+            return !leading->isEmpty();
+        leading->append(std::move(*batch));
     }
+    const int from = controller.selectionStart();
+    const int to = controller.selectionEnd();
+    // The HTML holds the text and more: half its length estimates the text's.
+    controller.replaceRangeInBatches(
+        from, to - from,
+        [&] { return leading ? std::exchange(leading, std::nullopt) : reading.next(); },
+        int(std::min<qsizetype>(html.size() / 2, std::numeric_limits<int>::max())));
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <QTextBlock>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 using namespace editor_text_format;
@@ -360,6 +361,8 @@ void RichTextController::insertOperations(QTextCursor &cursor,
     std::array<QTextBlockFormat, 7> lineFormats;
     for (int level = 0; level < int(lineFormats.size()); ++level)
         lineFormats[level] = lineFormat(level);
+    // Every new line starts with the attributes of the line the insertion began in.
+    const QTextBlockFormat rest = cursor.blockFormat();
     for (const EditorOperation &operation : operations) {
         if (operation.isEmbed() || operation.text.isEmpty())
             continue;
@@ -375,7 +378,6 @@ void RichTextController::insertOperations(QTextCursor &cursor,
                 break;
             // The rest of the line keeps the line's own attributes; the ended part takes the
             // attributes of this line break.
-            const QTextBlockFormat rest = cursor.blockFormat();
             const QTextBlockFormat &ended =
                 lineFormats[lineEnd ? headingOf(operation.attributes) : 0];
             if (rest != ended)
@@ -388,20 +390,38 @@ void RichTextController::insertOperations(QTextCursor &cursor,
 
 void RichTextController::replaceRange(int start, int length,
                                       const QList<EditorOperation> &operations, int caret) {
+    std::optional<QList<EditorOperation>> once = operations;
+    replaceRangeWith(
+        start, length, [&once] { return std::exchange(once, std::nullopt); },
+        textLength(operations), caret);
+}
+
+void RichTextController::replaceRangeInBatches(int start, int length, const OperationBatches &next,
+                                               int expectedUnits) {
+    replaceRangeWith(start, length, next, expectedUnits, std::nullopt);
+}
+
+void RichTextController::replaceRangeWith(int start, int length, const OperationBatches &next,
+                                          int expectedUnits, std::optional<int> caret) {
     const int last = document_->characterCount() - 1;
     start = std::clamp(start, 0, last);
     length = std::clamp(length, 0, last - start);
     QTextCursor result(document_);
     {
-        const TextLayoutPause pause(document_, length + textLength(operations) > bulkChangeUnits);
+        const TextLayoutPause pause(document_, length + expectedUnits > bulkChangeUnits);
         QTextCursor cursor(document_);
         cursor.beginEditBlock();
         cursor.setPosition(start);
         cursor.setPosition(start + length, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
-        insertOperations(cursor, operations);
+        int inserted = 0;
+        while (const std::optional<QList<EditorOperation>> batch = next()) {
+            insertOperations(cursor, *batch);
+            inserted += textLength(*batch);
+        }
         // Placed inside the edit, the caret does not lay out the document up to itself.
-        result.setPosition(std::clamp(caret, 0, document_->characterCount() - 1));
+        result.setPosition(
+            std::clamp(caret.value_or(start + inserted), 0, document_->characterCount() - 1));
         cursor.endEditBlock();
     }
     replaceCursor(result);

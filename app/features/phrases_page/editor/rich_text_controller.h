@@ -72,6 +72,13 @@ public:
     // Replaces [start, start + length) with the operations in one undo step and leaves a caret
     // at `caret`.
     void replaceRange(int start, int length, const QList<EditorOperation> &operations, int caret);
+    // Hands over the operations of a replacement piece by piece, none once all were given.
+    using OperationBatches = std::function<std::optional<QList<EditorOperation>>()>;
+    // Replaces [start, start + length) with the operations that `next` hands over, in one undo
+    // step, and leaves a caret right after them. `expectedUnits` estimates their length: a
+    // long replacement is made with the layout paused.
+    void replaceRangeInBatches(int start, int length, const OperationBatches &next,
+                               int expectedUnits);
 
     // The editor's paste: the paste hook first (only for the clipboard), then HTML (through the
     // rich-paste hook), then plain text. Images and other formats paste nothing.
@@ -104,6 +111,8 @@ private:
     void beginLoad();
     void endLoad();
     void insertOperations(QTextCursor &cursor, const QList<EditorOperation> &operations);
+    void replaceRangeWith(int start, int length, const OperationBatches &next, int expectedUnits,
+                          std::optional<int> caret);
     void formatRunRange(QTextCursor range, const QString &key, const QVariant &value);
     void formatLines(int start, int end, const QVariant &value);
     void replaceCursor(const QTextCursor &cursor);

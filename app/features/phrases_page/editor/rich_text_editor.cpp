@@ -1,5 +1,6 @@
 #include "features/phrases_page/editor/rich_text_editor.h"
 
+#include "features/phrases_page/editor/editor_font.h"
 #include "features/phrases_page/editor/rich_text_area.h"
 #include "features/phrases_page/editor/rich_text_controller.h"
 #include "features/phrases_page/editor/rich_text_toolbar.h"
@@ -60,7 +61,6 @@ void RichTextEditor::setPlaceholderText(const QString &text) {
 void RichTextEditor::applyScale() {
     if (!controller_)
         return;
-    QFont font = area_->font();
-    font.setPixelSize(int(std::lround(baseFontPx * scale_)));
-    controller_->document()->setDefaultFont(font);
+    controller_->document()->setDefaultFont(
+        editorDisplayFont(area_->font(), int(std::lround(baseFontPx * scale_))));
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "services/audio_recorder.h"
+
+// The test's microphone behind the recorder interface: it records nothing by itself; a test
+// emits the chunks it wants heard.
+class TestAudioSource : public AudioRecorder {
+public:
+    bool running = false;
+    bool hasPermission() const override { return true; }
+    QList<AudioInputDevice> listInputDevices() const override { return {}; }
+    Result<Unit> startStream(const RecordConfig &) override {
+        running = true;
+        return Unit{};
+    }
+    void stop() override { running = false; }
+};
