@@ -424,6 +424,8 @@ void TestBoardScriptList::resizeDragEndsAtTheFinalLayout() {
     BoardScriptList list;
     setUpList(list, script, QSize(300, 200));
     list.setSpacers(50, 150);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
     render(list);
     const qint64 start = list.segmentLayOutCount();
     for (int step = 1; step <= 25; ++step) {

@@ -315,7 +315,8 @@ void BoardScriptList::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     layOutViewport();
     setOffset(offset_);
-    if (event->oldSize().width() == width()) {
+    // A widget shown for the first time is told of its size without an old one.
+    if (!event->oldSize().isValid() || event->oldSize().width() == width()) {
         scheduleLayoutAhead();
         return;
     }
