@@ -58,6 +58,22 @@ private Q_SLOTS:
         QVERIFY(!SystemAbility::getLocalStorage<QString>("x").has_value());
     }
 
+    // Several values saved together come back after a restart; a null among them changes nothing.
+    void severalValuesInOneWrite() {
+        TestFolders folders;
+        waitFor(SystemAbility::saveLocalStorage("kept", QStringLiteral("old")));
+        QVERIFY(waitFor(SystemAbility::saveLocalStorage({{"window_board_session_w", 640.0},
+                                                         {"kept", PreferenceValue{}},
+                                                         {"window_board_session_h", 360.5}}))
+                    .ok());
+        SystemAbility::resetForTests();
+        QCOMPARE(SystemAbility::getLocalStorage<double>("window_board_session_w"),
+                 std::optional<double>(640.0));
+        QCOMPARE(SystemAbility::getLocalStorage<double>("window_board_session_h"),
+                 std::optional<double>(360.5));
+        QCOMPARE(SystemAbility::getLocalStorage<QString>("kept"), std::optional<QString>("old"));
+    }
+
     void fileIsReadableByItsOwnerOnly() {
         TestFolders folders;
         waitFor(SystemAbility::saveLocalStorage("token", QStringLiteral("secret")));

@@ -125,6 +125,12 @@ Result<Unit> PreferenceStore::set(const QString &key, const PreferenceValue &val
     return write();
 }
 
+Result<Unit> PreferenceStore::set(const QList<std::pair<QString, PreferenceValue>> &entries) {
+    for (const auto &[key, value] : entries)
+        values_.insert(key, value);
+    return write();
+}
+
 Result<Unit> PreferenceStore::remove(const QString &key) {
     if (!values_.remove(key))
         return Unit{};

@@ -62,6 +62,20 @@ Future<Unit> SystemAbility::saveLocalStorage(const QString &key, const Preferenc
     return finished(key, store().set(key, value));
 }
 
+Future<Unit>
+SystemAbility::saveLocalStorage(const QList<std::pair<QString, PreferenceValue>> &entries) {
+    QList<std::pair<QString, PreferenceValue>> kept;
+    QStringList keys;
+    for (const auto &entry : entries)
+        if (!std::holds_alternative<std::monostate>(entry.second)) {
+            kept.append(entry);
+            keys.append(entry.first);
+        }
+    if (kept.isEmpty())
+        return Future<Unit>::ready(Unit{});
+    return finished(keys.join(QStringLiteral("\", \"")), store().set(kept));
+}
+
 Future<Unit> SystemAbility::removeLocalStorage(const QString &key) {
     return finished(key, store().remove(key));
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <variant>
 
 // A value for the key-value store. std::monostate stands for "null": saving it changes nothing.
@@ -35,6 +36,8 @@ public:
 
     // Completes when the file has been written; the in-memory copy changes at once.
     static Future<Unit> saveLocalStorage(const QString &key, const PreferenceValue &value);
+    // Several values in one write of the file (each write rewrites all of it).
+    static Future<Unit> saveLocalStorage(const QList<std::pair<QString, PreferenceValue>> &entries);
     static Future<Unit> removeLocalStorage(const QString &key);
 
     static Future<Unit> sleep(int milliseconds, QObject *context);

@@ -3,9 +3,9 @@
 #include "core/utils/system_ability.h"
 
 namespace {
+// Both values in one write: a resize drag writes the board's size a few times a second.
 Future<Unit> save(const QString &widthKey, const QString &heightKey, const QSizeF &size) {
-    SystemAbility::saveLocalStorage(widthKey, size.width());
-    return SystemAbility::saveLocalStorage(heightKey, size.height());
+    return SystemAbility::saveLocalStorage({{widthKey, size.width()}, {heightKey, size.height()}});
 }
 
 std::optional<QSizeF> load(const QString &widthKey, const QString &heightKey) {

@@ -10,6 +10,9 @@ void BoardSegmentLayouts::setSegments(QList<BoardListSegment> segments) {
     segments_ = std::move(segments);
     entries_.clear();
     entries_.resize(segments_.size());
+    for (int i = 0; i < count(); ++i)
+        for (QChar unit : segments_[i].text)
+            ++(isWide(unit) ? entries_[i].wideUnits : entries_[i].narrowUnits);
     invalidateLayouts();
 }
 
@@ -29,9 +32,12 @@ void BoardSegmentLayouts::setWidth(qreal width) {
 }
 
 void BoardSegmentLayouts::invalidateLayouts() {
-    for (int i = 0; i < count(); ++i) {
-        entries_[i].layout.reset();
-        entries_[i].height = estimateHeight(segments_[i].text);
+    // Once per width or style for the whole script: the metrics are read once, not per segment.
+    const QFontMetricsF metrics(style_.font);
+    const Estimate estimate{metrics.height(), metrics.averageCharWidth(), lineHeightPx()};
+    for (Entry &entry : entries_) {
+        entry.layout.reset();
+        entry.height = estimateHeight(entry, estimate);
     }
     laidOutCount_ = 0;
     positionsDirty_ = true;
@@ -46,15 +52,14 @@ qreal BoardSegmentLayouts::lineHeightPx() const {
 }
 
 // Wide scripts (CJK) take about one em per unit, the rest about the average width.
-qreal BoardSegmentLayouts::estimateHeight(const QString &text) const {
-    const QFontMetricsF metrics(style_.font);
-    const qreal em = metrics.height();
-    const qreal narrow = metrics.averageCharWidth();
-    qreal advance = 0;
-    for (QChar unit : text)
-        advance += unit.unicode() >= 0x2E80 ? em : narrow;
+bool BoardSegmentLayouts::isWide(QChar unit) {
+    return unit.unicode() >= 0x2E80;
+}
+
+qreal BoardSegmentLayouts::estimateHeight(const Entry &entry, const Estimate &estimate) const {
+    const qreal advance = entry.wideUnits * estimate.em + entry.narrowUnits * estimate.narrow;
     const int lines = std::max(1, int(std::ceil(advance / width_)));
-    return lines * lineHeightPx();
+    return lines * estimate.lineHeight;
 }
 
 qreal BoardSegmentLayouts::layOut(int index) {

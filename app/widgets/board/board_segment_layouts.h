@@ -60,10 +60,18 @@ private:
     struct Entry {
         std::unique_ptr<QTextLayout> layout;
         qreal height = 0;
+        int wideUnits = 0;
+        int narrowUnits = 0;
+    };
+    struct Estimate {
+        qreal em = 0;
+        qreal narrow = 0;
+        qreal lineHeight = 0;
     };
 
+    static bool isWide(QChar unit);
     void invalidateLayouts();
-    qreal estimateHeight(const QString &text) const;
+    qreal estimateHeight(const Entry &entry, const Estimate &estimate) const;
     qreal lineHeightPx() const;
     void refreshPositions() const;
 
