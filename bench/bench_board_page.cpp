@@ -3,7 +3,10 @@
 //   painted frame of the re-aligned list;
 // - opacity drag and hover: segment layouts made (should be none: a repaint only);
 // - constant-speed scrolling with the bottom bar shown: window paint time per frame;
-// - a resize drag of the window edge: handling time per event and preference writes per second.
+// - a resize drag of the window edge: handling time per event and preference writes per second,
+//   driven by resize() calls and by size requests from another X client (support/resize_drag.h).
+// The window is made as the program makes its own: translucent before it is shown, the page
+// filling it at every size.
 #include "core/utils/system_ability.h"
 #include "core/window/window_manager.h"
 #include "features/phrases_page/board/board_desktop_window_session.h"
@@ -11,6 +14,7 @@
 #include "features/phrases_page/board/board_view_model.h"
 #include "provider/provider_scope.h"
 #include "provider/tavrin_setting_provider.h"
+#include "support/resize_drag.h"
 #include "support/timed_window.h"
 #include "widgets/board/board_script_list.h"
 #include "widgets/board/widget_ai_word_render.h"
@@ -21,6 +25,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -79,13 +84,16 @@ int main(int argc, char **argv) {
     qputenv("NORVA_API_HOST", "127.0.0.1:1"); // no service: the script is set directly
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    QApplication app(argc, argv);
+    ResizeDrag::TimingApplication app(argc, argv);
     SystemAbility::resetForTests();
 
     TimedWindow window;
     window.resize(1920, 1080);
+    window.setAttribute(Qt::WA_TranslucentBackground);
     auto *page = new BoardPage({0, false, PrompterType::board}, &window);
-    page->setGeometry(window.rect());
+    auto *fill = new QVBoxLayout(&window);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(page);
     WindowManager::instance().ensureInitialized(page);
     window.show();
     BoardViewModel &engine = page->viewModel().engine();
@@ -152,30 +160,16 @@ int main(int argc, char **argv) {
         long(std::count_if(frames.begin(), frames.end(), [](double ms) { return ms > 16; })),
         frames.size());
 
-    // A resize drag: one event per 16 ms for three seconds.
-    std::vector<double> resizeMs;
-    std::vector<double> resizeOnlyMs;
-    const int writesBefore = BoardDesktopWindowSession::boardSizeWrites();
-    QElapsedTimer drag;
-    drag.start();
-    for (int i = 0; i < 180; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        window.resize(1200 + (i % 90) * 4, 700 + (i % 45) * 3);
-        const double resized = timer.nsecsElapsed() / 1e6;
-        window.repaint();
-        resizeMs.push_back(timer.nsecsElapsed() / 1e6);
-        resizeOnlyMs.push_back(resized);
-        spin([&] { return false; }, 16);
-    }
-    const double seconds = drag.nsecsElapsed() / 1e9;
-    const int writes = BoardDesktopWindowSession::boardSizeWrites() - writesBefore;
-    std::printf("resize drag: handling per event median %.2f ms, p95 %.2f ms, worst %.2f ms; "
-                "%d board size writes in %.1f s (%.1f per second)\n",
-                percentile(resizeMs, 0.5), percentile(resizeMs, 0.95), percentile(resizeMs, 1),
-                writes, seconds, writes / seconds);
-    std::printf("  of which layout: median %.2f ms, p95 %.2f ms\n", percentile(resizeOnlyMs, 0.5),
-                percentile(resizeOnlyMs, 0.95));
+    // A resize drag: one event per 16 ms for three seconds, the same sizes both ways.
+    const auto writes = [] { return BoardDesktopWindowSession::boardSizeWrites(); };
+    ResizeDrag::byResizeCalls(window, writes)
+        .print("resize drag, resize() and repaint() per event");
+    ResizeDrag::byConfigureRequests(window, writes)
+        .print("resize drag, sizes asked by another X client, from the X event to its frame");
+    // The same drags of the window without the page: what Qt and the X server take alone.
+    page->hide();
+    ResizeDrag::byResizeCalls(window, writes).print("  the window alone, resize() and repaint()");
+    ResizeDrag::byConfigureRequests(window, writes).print("  the window alone, asked from outside");
     delete page;
     return 0;
 }

@@ -7,6 +7,8 @@
 #include "features/phrases_page/board/board_desktop_window_session.h"
 #include "test_support.h"
 
+#include <QBackingStore>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void leavingRestoresTheMainWindowCentred();
     void sizesAreNeverStoredOutsideTheNormalState();
     void aResizeDragWritesAFewTimesASecondAndOnLeave();
+    void aGrowingDragReservesTheStoreAndPaintsEveryStepWhole();
 
 private:
     TestFolders folders_;
@@ -156,6 +159,43 @@ void TestBoardFrame::aResizeDragWritesAFewTimesASecondAndOnLeave() {
     waitFor(BoardDesktopWindowSession::persistPrompterWindowSize());
     waitFor(BoardDesktopWindowSession::leavePrompterWindowFrame());
     QCOMPARE(stored("window_board_session_w"), std::optional<double>(777));
+}
+
+// The store is asked for more than the window needs once, the steps after it fit in that reserve,
+// and each step still shows the window painted to its new edges.
+void TestBoardFrame::aGrowingDragReservesTheStoreAndPaintsEveryStepWhole() {
+    FrameWindow frame(QSize(400, 300));
+    QWidget &window = frame.window;
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    window.repaint();
+    QCOMPARE(window.backingStore()->size(), QSize(400, 300));
+
+    const auto stepTo = [&window](QSize size) {
+        window.resize(size);
+        const QSize store = window.backingStore()->size();
+        window.repaint();
+        return store;
+    };
+    const auto cornerIsPainted = [&window] {
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+        return shown.size() == window.size() &&
+               shown.pixel(shown.width() - 1, shown.height() - 1) == qRgb(255, 0, 0);
+    };
+    QCOMPARE(stepTo(QSize(404, 303)), QSize(505, 379)); // reserved for the steps to come
+    QCOMPARE(window.backingStore()->size(), QSize(404, 303));
+    QVERIFY(cornerIsPainted());
+    for (int i = 2; i <= 20; ++i) {
+        const QSize before = window.size();
+        QCOMPARE(stepTo(QSize(400 + 4 * i, 300 + 3 * i)), before); // fits: left to the repaint
+        QVERIFY2(cornerIsPainted(), qPrintable(QString::number(i)));
+    }
+    QCOMPARE(stepTo(QSize(600, 400)), QSize(750, 500)); // outgrew it: a new reserve
+    QVERIFY(cornerIsPainted());
+    QCOMPARE(stepTo(QSize(590, 395)), QSize(600, 400)); // smaller: nothing to reserve
+    QVERIFY(cornerIsPainted());
 }
 
 QTEST_MAIN(TestBoardFrame)

@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void switchDialogLoadsThePushedScript();
     void officialBoardNeverSavesAPosition();
     void leavingWithoutTheExitButtonStopsTheBoard();
+    void aPageHeldByALayoutGoesCleanly();
     void pinShowsTheWindowsState();
     void statusDotsCrossFade();
 
@@ -343,6 +345,24 @@ void TestBoardPage::leavingWithoutTheExitButtonStopsTheBoard() {
     delete board; // the route was replaced
     QTRY_VERIFY(!engine || engine->isClosed());
     QVERIFY(!remote.connected());
+}
+
+// Leaving the frame resizes the window to the main screen's minimum while the page goes; a
+// layout that still holds the page passes that resize on to it.
+void TestBoardPage::aPageHeldByALayoutGoesCleanly() {
+    QWidget window;
+    window.resize(800, 600);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPointer<BoardPage> page = new BoardPage(boardArgs(), &window);
+    layout->addWidget(page);
+    WindowManager::instance().ensureInitialized(page);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(page->viewModel().isAlwaysOnTop()); // the board frame is entered
+    delete page;
+    QCOMPARE(window.size(), QSize(1000, 700));
+    WindowManager::instance().resetForTests();
 }
 
 void TestBoardPage::pinShowsTheWindowsState() {

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void tallSegmentsAreDrawnToo();
     void framesAreDeliveredOncePerRequest();
     void layoutAheadKeepsTheViewStill();
+    void resizeDragEndsAtTheFinalLayout();
     void controllerForwardsWhileAttached();
     void badScripts_data();
     void badScripts();
@@ -403,6 +404,7 @@ void TestBoardScriptList::layoutAheadKeepsTheViewStill() {
     setUpList(list, longScript(60000));
     list.setSpacers(130, 70);
     list.jumpTo(20000);
+    render(list); // the first paint at a width sets the text without images
     const QImage before = render(list);
     const qreal offsetBefore = list.scrollOffset();
     drainEvents();
@@ -412,6 +414,39 @@ void TestBoardScriptList::layoutAheadKeepsTheViewStill() {
     // The text stays pixel for pixel; only the scroll bar's thumb follows the real length.
     const QRect text(0, 0, 300 - 4, 200);
     QCOMPARE(render(list).copy(text), before.copy(text));
+}
+
+// Each step of a resize drag lays out only what is seen at its width; once the width holds, the
+// rest follows, and the list ends as one shown at that width from the start.
+void TestBoardScriptList::resizeDragEndsAtTheFinalLayout() {
+    ManualClockScope clockScope;
+    const QStringList script = longScript(20000);
+    BoardScriptList list;
+    setUpList(list, script, QSize(300, 200));
+    list.setSpacers(50, 150);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    render(list);
+    const qint64 start = list.segmentLayOutCount();
+    for (int step = 1; step <= 25; ++step) {
+        list.resize(300 + 4 * step, 200 + 3 * step);
+        render(list);
+        drainEvents();
+    }
+    QVERIFY2(list.segmentLayOutCount() - start < 3 * 25,
+             qPrintable(QString::number(list.segmentLayOutCount() - start)));
+    clockScope.clock().advance(200);
+    for (int i = 0; i < 100 && list.segmentLayOutCount() - start < 25 + script.size(); ++i)
+        drainEvents();
+
+    BoardScriptList fresh;
+    setUpList(fresh, script, list.size());
+    fresh.setSpacers(50, 150);
+    fresh.layOutAll();
+    QCOMPARE(list.contentHeight(), fresh.contentHeight()); // every height is the real one
+    render(fresh);
+    render(list);
+    QCOMPARE(render(list), render(fresh));
 }
 
 void TestBoardScriptList::controllerForwardsWhileAttached() {

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -222,9 +223,12 @@ bool WindowManager::eventFilter(QObject *watched, QEvent *event) {
             windowStateChanged(static_cast<QWindowStateChangeEvent *>(event)->oldState(),
                                window_->windowState());
             break;
-        case QEvent::Resize:
+        case QEvent::Resize: {
+            const auto *resize = static_cast<QResizeEvent *>(event);
+            backingStoreReserve_.resized(window_, resize->oldSize(), resize->size());
             notify(&WindowListener::onWindowResize);
             break;
+        }
         case QEvent::WindowActivate:
             notify(&WindowListener::onWindowFocus);
             break;

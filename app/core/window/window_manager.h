@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/window/backing_store_reserve.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -111,4 +113,5 @@ private:
     QPointer<QWidget> view_;
     QPointer<QWidget> window_;
     QList<WindowListener *> listeners_;
+    BackingStoreReserve backingStoreReserve_;
 };

@@ -20,6 +20,8 @@ constexpr qreal kMinThumbLength = 18;
 constexpr qint64 kLayoutSliceNs = 3'000'000;
 // Taller segments are not kept as images (device pixels).
 constexpr qreal kMaxImageHeight = 4096;
+// A width that held this long is no longer being dragged: the rest is laid out for it.
+constexpr int kWidthSettleMs = 200;
 } // namespace
 
 BoardScriptList::BoardScriptList(QWidget *parent)
@@ -313,7 +315,18 @@ void BoardScriptList::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     layOutViewport();
     setOffset(offset_);
-    scheduleLayoutAhead();
+    // A widget shown for the first time is told of its size without an old one.
+    if (!event->oldSize().isValid() || event->oldSize().width() == width()) {
+        scheduleLayoutAhead();
+        return;
+    }
+    // A resize drag changes the width at every step: laying out the whole script for each
+    // would be thrown away at the next one.
+    const int generation = ++widthGeneration_;
+    Clock::singleShot(kWidthSettleMs, this, [this, generation] {
+        if (generation == widthGeneration_)
+            scheduleLayoutAhead();
+    });
 }
 
 void BoardScriptList::paintEvent(QPaintEvent *) {
@@ -324,6 +337,13 @@ void BoardScriptList::paintEvent(QPaintEvent *) {
     int last = first - 1;
     BoardSegmentLook look{width(), 0,          devicePixelRatioF(),          kHorizontalMargin,
                           0,       textColor_, QColor::fromRgba(kReadColor), mirrored_};
+    // While the width changes from paint to paint (a resize drag), an image would be drawn for
+    // one frame only: the text is set straight into the window until the width holds. Mirrored
+    // text keeps its images, which flip the glyphs exactly as they are drawn upright.
+    const bool widthChanging = width() != paintedWidth_;
+    paintedWidth_ = width();
+    if (widthChanging)
+        images_.clear();
     for (int i = first; i < count; ++i) {
         const qreal top = topSpacer_ + layouts_.top(i) - offset_;
         if (top >= height())
@@ -332,7 +352,7 @@ void BoardScriptList::paintEvent(QPaintEvent *) {
         look.height = layouts_.height(i);
         look.read =
             std::clamp(readIndex_ - layouts_.textStart(i), 0, int(layouts_.segment(i).text.size()));
-        if (look.height * look.devicePixelRatio > kMaxImageHeight)
+        if ((widthChanging && !mirrored_) || look.height * look.devicePixelRatio > kMaxImageHeight)
             paintDirectly(painter, i, top, look.read);
         else
             painter.drawImage(QPointF(0, top), images_.image(i, layouts_.layout(i), look));
@@ -354,7 +374,8 @@ void BoardScriptList::paintDirectly(QPainter &painter, int index, qreal top, int
     }
     painter.setPen(textColor_);
     const QTextLayout &layout = layouts_.layout(index);
-    const QPointF position(kHorizontalMargin, top);
+    // Where an image of the segment would land: images are placed on whole pixels.
+    const QPointF position(kHorizontalMargin, std::round(top));
     QTextCharFormat readFormat;
     readFormat.setForeground(QColor::fromRgba(kReadColor));
     const QRectF clip(0, 0, width(), height());

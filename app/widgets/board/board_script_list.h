@@ -130,6 +130,8 @@ private:
     Animation animation_;
     bool framePending_ = false;
     bool layoutAheadPosted_ = false;
+    int widthGeneration_ = 0;
+    int paintedWidth_ = -1;
     QPointer<QWindow> watchedWindow_;
     QPointer<BoardScrollController> controller_;
 

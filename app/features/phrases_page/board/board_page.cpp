@@ -26,6 +26,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr QRgb kPlayRed = 0xFFFF5A5F;
@@ -98,9 +99,10 @@ BoardPage::~BoardPage() {
     WindowManager::instance().removeListener(this);
     vm_->disconnect(this);
     disconnect(qApp, nullptr, this, nullptr);
-    // The views read the engine; they go before it.
-    delete render_;
-    delete guideLine_;
+    // The views read the engine; they go before it. Leaving the frame below resizes the window,
+    // which still reaches this page when a layout holds it.
+    delete std::exchange(render_, nullptr);
+    delete std::exchange(guideLine_, nullptr);
     vm_->engine().boardKey().detach();
     vm_->dispose();
 }
@@ -238,7 +240,8 @@ void BoardPage::paintEvent(QPaintEvent *) {
 
 void BoardPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    place();
+    if (render_)
+        place();
 }
 
 void BoardPage::onWindowResize() {
