@@ -204,6 +204,7 @@ int main(int argc, char **argv) {
     print("  laying out the pasted text (the toolkit's layout)",
           measure(1, [&] { headless.document()->documentLayout()->documentSize(); }), "-");
     std::vector<double> pastes;
+    std::vector<double> caretShown;
     for (int round = 0; round < 5; ++round) {
         controller.loadManuscript(QString());
         auto *data = new QMimeData;
@@ -215,10 +216,18 @@ int main(int argc, char **argv) {
         QCoreApplication::sendEvent(area, &paste);
         paintNow(editor);
         pastes.push_back(timer.nsecsElapsed() / 1e6);
+        // The rest of the text up to the caret is laid out between frames.
+        while (area->isFollowingCaret())
+            QCoreApplication::processEvents();
+        paintNow(editor);
+        caretShown.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::sort(pastes.begin(), pastes.end());
     print("office paste of 10 MB HTML (Ctrl+V to painted)",
           {pastes[pastes.size() / 2], pastes.back(), pastes.back()}, "< 1.5 s");
+    std::sort(caretShown.begin(), caretShown.end());
+    print("  until the view shows the caret after it",
+          {caretShown[caretShown.size() / 2], caretShown.back(), caretShown.back()}, "-");
     std::printf("pasted: %lld units\n",
                 static_cast<long long>(controller.document()->characterCount()));
     return 0;

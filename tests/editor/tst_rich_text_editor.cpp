@@ -10,6 +10,7 @@
 #include "test_support.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QGlyphRun>
 #include <QMimeData>
@@ -260,6 +261,62 @@ private Q_SLOTS:
         }
         const QString text = QStringLiteral("大家好，欢迎来到直播间。Live 123 “引号” — ①");
         QCOMPARE(drawnGlyphs(text, display), drawnGlyphs(text, plain));
+    }
+
+    // A long paste is shown at once where it began, then the view goes to the caret after it
+    // once the text up to there is laid out, unless the user scrolled meanwhile.
+    void longPasteShowsTheCaretOnceLaidOut_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("toTheEnd");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("scrolled-by-hand") << "scroll" << false;
+        QTest::newRow("typed") << "type" << true;
+    }
+    void longPasteShowsTheCaretOnceLaidOut() {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, toTheEnd);
+        EditorFixture f;
+        RichTextArea *area = f.editor.textArea();
+        QScrollBar *bar = area->verticalScrollBar();
+        const QString line = QStringLiteral("大家好，欢迎来到直播间。Live 123\n");
+        auto *data = new QMimeData;
+        data->setText(line.repeated(4000));
+        QGuiApplication::clipboard()->setMimeData(data);
+        area->setFocus();
+        QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
+        const int end = f.controller.document()->characterCount() - 1;
+        QCOMPARE(f.controller.selectionStart(), end);
+        QCOMPARE(area->textCursor().position(), end);
+        QVERIFY(area->isFollowingCaret());
+        QCOMPARE(bar->value(), 0);
+        if (meanwhile == u"scroll") {
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        } else if (meanwhile == u"type") {
+            QTest::keyClicks(area, QStringLiteral("x"));
+            QCOMPARE(f.controller.plainText(), line.repeated(4000) + QStringLiteral("x\n"));
+        }
+        const int before = bar->value();
+        f.clock.clock().advance(0);
+        QVERIFY(!area->isFollowingCaret());
+        if (toTheEnd) {
+            QVERIFY(bar->value() > 0);
+            QVERIFY(area->viewport()->rect().contains(area->cursorRect()));
+        } else {
+            QCOMPARE(bar->value(), before);
+        }
+    }
+
+    void shortPasteShowsTheCaretAtOnce() {
+        EditorFixture f;
+        RichTextArea *area = f.editor.textArea();
+        auto *data = new QMimeData;
+        data->setText(QStringLiteral("line\n").repeated(300));
+        QGuiApplication::clipboard()->setMimeData(data);
+        area->setFocus();
+        QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(!area->isFollowingCaret());
+        QVERIFY(area->verticalScrollBar()->value() > 0);
+        QVERIFY(area->viewport()->rect().contains(area->cursorRect()));
     }
 
     void autoScrollSpeed_data() {

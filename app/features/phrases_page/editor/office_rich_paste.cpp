@@ -320,8 +320,10 @@ QString _rewriteOfficeCss(const QString &css) {
 
 QString extractOfficeHtmlFragment(const QString &html) {
     QString text = html;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
+    if (text.contains(u'\r')) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
+    }
     static const QString startMarker = QStringLiteral("<!--StartFragment-->");
     static const QString endMarker = QStringLiteral("<!--EndFragment-->");
     static const QRegularExpression htmlTag = compiled(R"(<html\b)");
@@ -438,9 +440,18 @@ bool pasteOfficeHtmlIfAvailable(RichTextController &controller) {
     const int from = controller.selectionStart();
     const int to = controller.selectionEnd();
     // The HTML holds the text and more: half its length estimates the text's.
+    // Batches are let go of once all are in: freeing memory of the reading threads while they
+    // still run slows every thread down.
+    QList<QList<EditorOperation>> inserted;
     controller.replaceRangeInBatches(
         from, to - from,
-        [&] { return leading ? std::exchange(leading, std::nullopt) : reading.next(); },
+        [&] {
+            std::optional<QList<EditorOperation>> batch =
+                leading ? std::exchange(leading, std::nullopt) : reading.next();
+            if (batch)
+                inserted.append(*batch);
+            return batch;
+        },
         int(std::min<qsizetype>(html.size() / 2, std::numeric_limits<int>::max())));
     return true;
 }

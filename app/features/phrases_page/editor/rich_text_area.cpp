@@ -4,6 +4,7 @@
 #include "features/phrases_page/editor/editor_text_format.h"
 #include "features/phrases_page/editor/rich_text_controller.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -15,7 +16,8 @@
 
 RichTextArea::RichTextArea(RichTextController *controller, QWidget *parent)
     : QTextEdit(parent)
-    , autoScrollTimer_(new ClockTimer(this)) {
+    , autoScrollTimer_(new ClockTimer(this))
+    , caretFollowTimer_(new ClockTimer(this)) {
     setFrameShape(QFrame::NoFrame);
     setPlaceholderText(QStringLiteral("请输入台词"));
     setTabChangesFocus(false);
@@ -26,6 +28,14 @@ RichTextArea::RichTextArea(RichTextController *controller, QWidget *parent)
     viewport()->setCursor(Qt::IBeamCursor);
     autoScrollTimer_->setInterval(autoScrollTickMs);
     connect(autoScrollTimer_, &ClockTimer::timeout, this, &RichTextArea::tickAutoScroll);
+    caretFollowTimer_->setInterval(0);
+    connect(caretFollowTimer_, &ClockTimer::timeout, this, &RichTextArea::stepCaretFollow);
+    // The user chose where to look: a long paste's view stays there.
+    const auto stopFollowing = [this] { caretFollowTimer_->stop(); };
+    connect(this, &QTextEdit::cursorPositionChanged, this, stopFollowing);
+    connect(this, &QTextEdit::selectionChanged, this, stopFollowing);
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, stopFollowing);
+    connect(verticalScrollBar(), &QAbstractSlider::sliderPressed, this, stopFollowing);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextArea::handOverCursor);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextArea::handOverCursor);
     connect(this, &QTextEdit::currentCharFormatChanged, this, &RichTextArea::handOverCursor);
@@ -37,6 +47,7 @@ void RichTextArea::setController(RichTextController *controller) {
         disconnect(connection);
     connections_.clear();
     endDrag();
+    caretFollowTimer_->stop();
     controller_ = controller;
     if (!controller)
         return;
@@ -50,6 +61,7 @@ void RichTextArea::setController(RichTextController *controller) {
         connections_.clear();
         controller_ = nullptr;
         endDrag();
+        caretFollowTimer_->stop();
         setDocument(new QTextDocument(this));
     }));
     adoptControllerCursor();
@@ -90,10 +102,33 @@ void RichTextArea::insertFromMimeData(const QMimeData *source) {
     const bool fromClipboard = source == QGuiApplication::clipboard()->mimeData();
     const int before = document()->characterCount();
     controller_->paste(source, fromClipboard);
-    // After a long paste the area stays where the paste began: showing its end would mean
-    // laying out all of it at once, which the area otherwise does step by step.
+    // Showing the end of a long paste at once would mean laying out all of it before the
+    // first frame.
     if (std::abs(document()->characterCount() - before) < longPasteUnits)
         ensureCursorVisible();
+    else
+        followCaretStepByStep();
+}
+
+bool RichTextArea::isFollowingCaret() const {
+    return caretFollowTimer_->isActive();
+}
+
+void RichTextArea::followCaretStepByStep() {
+    laidOutTo_ = 0;
+    caretFollowTimer_->start();
+}
+
+void RichTextArea::stepCaretFollow() {
+    QTextDocument *text = document();
+    const int caret = textCursor().position();
+    laidOutTo_ = std::min(laidOutTo_ + caretFollowStepUnits, caret);
+    // The layout goes as far as the block asked for, no further.
+    text->documentLayout()->blockBoundingRect(text->findBlock(laidOutTo_));
+    if (laidOutTo_ < caret)
+        return;
+    caretFollowTimer_->stop();
+    ensureCursorVisible();
 }
 
 QMimeData *RichTextArea::createMimeDataFromSelection() const {
@@ -104,6 +139,18 @@ QMimeData *RichTextArea::createMimeDataFromSelection() const {
 }
 
 void RichTextArea::keyPressEvent(QKeyEvent *event) {
+    // The text control would scroll to the caret at once after pasting, laying out all of a
+    // long paste first.
+    if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        const bool selection = clipboard->supportsSelection() && event->key() == Qt::Key_Insert &&
+                               event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+        if (const QMimeData *data =
+                clipboard->mimeData(selection ? QClipboard::Selection : QClipboard::Clipboard))
+            insertFromMimeData(data);
+        event->accept();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
         // A new line after the end of a heading starts as an ordinary line.

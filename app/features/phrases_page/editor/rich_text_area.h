@@ -12,6 +12,10 @@ class RichTextController;
 // in step with the controller's. Pastes and drops go through the controller (the paste hook
 // first, never an image); a drag that selects scrolls the area when the pointer nears its top
 // or bottom edge, and meanwhile the caret is not scrolled into view.
+//
+// A long paste is shown at once where it began; the text up to the caret is then laid out step
+// by step between frames, and the view goes to the caret once it is reached, unless the caret
+// was moved or the area scrolled by hand meanwhile.
 class RichTextArea : public QTextEdit {
     Q_OBJECT
 public:
@@ -20,6 +24,8 @@ public:
     static constexpr int dragStartPx = 4;
     static constexpr int autoScrollTickMs = 16;
     static constexpr int longPasteUnits = 64 * 1024;
+    // About 15 ms of layout per step.
+    static constexpr int caretFollowStepUnits = 32 * 1024;
 
     explicit RichTextArea(RichTextController *controller, QWidget *parent = nullptr);
 
@@ -34,6 +40,8 @@ public:
     bool isAutoScrolling() const;
     // The exact scroll offset (the scroll bar holds whole pixels only).
     double scrollOffset() const;
+    // True while a long paste is being laid out towards the caret.
+    bool isFollowingCaret() const;
 
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
@@ -52,6 +60,8 @@ private:
     void tickAutoScroll();
     void extendSelection();
     bool pressesSelection(const QPoint &position) const;
+    void followCaretStepByStep();
+    void stepCaretFollow();
 
     QPointer<RichTextController> controller_;
     QList<QMetaObject::Connection> connections_;
@@ -64,4 +74,6 @@ private:
     bool ownsDrag_ = false;
     double exactOffset_ = 0;
     ClockTimer *autoScrollTimer_;
+    ClockTimer *caretFollowTimer_;
+    int laidOutTo_ = 0;
 };
