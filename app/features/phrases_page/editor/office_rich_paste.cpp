@@ -437,22 +437,27 @@ bool pasteOfficeHtmlIfAvailable(RichTextController &controller) {
             return !leading->isEmpty();
         leading->append(std::move(*batch));
     }
+    // The HTML holds the text and more: half its length estimates the text's.
+    const int expectedUnits =
+        int(std::min<qsizetype>(html.size() / 2, std::numeric_limits<int>::max()));
     const int from = controller.selectionStart();
     const int to = controller.selectionEnd();
-    // The HTML holds the text and more: half its length estimates the text's.
     // Batches are let go of once all are in: freeing memory of the reading threads while they
     // still run slows every thread down.
     QList<QList<EditorOperation>> inserted;
+    int pastedUnits = 0;
     controller.replaceRangeInBatches(
         from, to - from,
         [&] {
             std::optional<QList<EditorOperation>> batch =
                 leading ? std::exchange(leading, std::nullopt) : reading.next();
-            if (batch)
+            if (batch) {
+                pastedUnits += _deltaTextLength(*batch);
                 inserted.append(*batch);
+            }
             return batch;
         },
-        int(std::min<qsizetype>(html.size() / 2, std::numeric_limits<int>::max())));
+        expectedUnits, [&] { return from + pastedUnits; });
     return true;
 }
 

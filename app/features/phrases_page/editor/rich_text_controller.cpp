@@ -391,18 +391,14 @@ void RichTextController::insertOperations(QTextCursor &cursor,
 void RichTextController::replaceRange(int start, int length,
                                       const QList<EditorOperation> &operations, int caret) {
     std::optional<QList<EditorOperation>> once = operations;
-    replaceRangeWith(
+    replaceRangeInBatches(
         start, length, [&once] { return std::exchange(once, std::nullopt); },
-        textLength(operations), caret);
+        textLength(operations), [caret] { return caret; });
 }
 
 void RichTextController::replaceRangeInBatches(int start, int length, const OperationBatches &next,
-                                               int expectedUnits) {
-    replaceRangeWith(start, length, next, expectedUnits, std::nullopt);
-}
-
-void RichTextController::replaceRangeWith(int start, int length, const OperationBatches &next,
-                                          int expectedUnits, std::optional<int> caret) {
+                                               int expectedUnits,
+                                               const std::function<int()> &caret) {
     const int last = document_->characterCount() - 1;
     start = std::clamp(start, 0, last);
     length = std::clamp(length, 0, last - start);
@@ -414,14 +410,10 @@ void RichTextController::replaceRangeWith(int start, int length, const Operation
         cursor.setPosition(start);
         cursor.setPosition(start + length, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
-        int inserted = 0;
-        while (const std::optional<QList<EditorOperation>> batch = next()) {
+        while (const std::optional<QList<EditorOperation>> batch = next())
             insertOperations(cursor, *batch);
-            inserted += textLength(*batch);
-        }
         // Placed inside the edit, the caret does not lay out the document up to itself.
-        result.setPosition(
-            std::clamp(caret.value_or(start + inserted), 0, document_->characterCount() - 1));
+        result.setPosition(std::clamp(caret(), 0, document_->characterCount() - 1));
         cursor.endEditBlock();
     }
     replaceCursor(result);

@@ -75,10 +75,10 @@ public:
     // Hands over the operations of a replacement piece by piece, none once all were given.
     using OperationBatches = std::function<std::optional<QList<EditorOperation>>()>;
     // Replaces [start, start + length) with the operations that `next` hands over, in one undo
-    // step, and leaves a caret right after them. `expectedUnits` estimates their length: a
-    // long replacement is made with the layout paused.
+    // step, and leaves a caret where `caret` says once all are in. `expectedUnits` estimates
+    // their length: a long replacement is made with the layout paused.
     void replaceRangeInBatches(int start, int length, const OperationBatches &next,
-                               int expectedUnits);
+                               int expectedUnits, const std::function<int()> &caret);
 
     // The editor's paste: the paste hook first (only for the clipboard), then HTML (through the
     // rich-paste hook), then plain text. Images and other formats paste nothing.
@@ -111,8 +111,6 @@ private:
     void beginLoad();
     void endLoad();
     void insertOperations(QTextCursor &cursor, const QList<EditorOperation> &operations);
-    void replaceRangeWith(int start, int length, const OperationBatches &next, int expectedUnits,
-                          std::optional<int> caret);
     void formatRunRange(QTextCursor range, const QString &key, const QVariant &value);
     void formatLines(int start, int end, const QVariant &value);
     void replaceCursor(const QTextCursor &cursor);
