@@ -14,6 +14,7 @@ namespace {
 // The folder page in the 1200 x 800 window: its first card and the mode picker's first card.
 const QPoint kFirstLineCard(700, 330);
 const QRect kSelectedCategoryIcon(326, 240, 28, 28);
+const QRect kLineMenus(1110, 300, 40, 420); // the line cards' three dots
 const QPoint kConstantSpeedMode(405, 418);
 // The board in the same window: rails 66 wide, the prompter area 800 x 11/30 high.
 constexpr int kRail = 66;
@@ -70,14 +71,21 @@ struct YuleRun {
 
     // Opens the board from the folder page's first line, in constant-speed mode.
     bool openBoard() {
+        // The first category selected and its lines shown (the dots of their menus).
         if (!QTest::qWaitFor(
                 [this] {
-                    return ScreenPixels::count(shot(), kSelectedCategoryIcon, kSeed, 40) > 100;
+                    const QImage now = shot();
+                    return ScreenPixels::count(now, kSelectedCategoryIcon, kSeed, 40) > 100 &&
+                           ScreenPixels::count(now, kLineMenus, 0x4E5969, 40) > 5;
                 },
                 20000))
             return false;
-        click(kFirstLineCard);
-        if (!QTest::qWaitFor([this] { return ScreenPixels::dimmed(shot()); }, 10000))
+        // A window manager that has just mapped the window may take a first click for itself.
+        for (int attempt = 0; attempt < 3 && !ScreenPixels::dimmed(shot()); ++attempt) {
+            click(kFirstLineCard);
+            QTest::qWaitFor([this] { return ScreenPixels::dimmed(shot()); }, 4000);
+        }
+        if (!ScreenPixels::dimmed(shot()))
             return false;
         click(kConstantSpeedMode);
         // The see-through board at its default opacity 0.7.
