@@ -13,6 +13,7 @@
 #include "features/setting_page/page_live_setting.h"
 #include "features/setting_page/page_live_setting_line.h"
 #include "widgets/board/board_bottom_bar.h"
+#include "widgets/board/board_playback_chips.h"
 #include "widgets/dialog_sheet.h"
 #include "widgets/setting_slider.h"
 
@@ -20,12 +21,6 @@
 #include <QPointer>
 
 namespace {
-constexpr QRgb kPlayRed = 0xFFFF5A5F;
-constexpr QRgb kPlayGreen = 0xFF30DC9B;
-
-const QString kPause = QStringLiteral("暂停滚动");
-const QString kPlay = QStringLiteral("开始滚动");
-const QString kLoop = QStringLiteral("循环");
 const QString kReplay = QStringLiteral("重播");
 const QString kSwitch = QStringLiteral("切换台词");
 const QString kText = QStringLiteral("文字设置");
@@ -42,10 +37,11 @@ void EntertainmentBoardPage::buildToolbar() {
     };
     BoardViewModel &engine = state_->viewModel();
     QList<QWidget *> children;
-    children << add(kPlay, [&engine] {
+    children << add(BoardPlaybackChips::playLabel, [&engine] {
         engine.playerState() == PlayerState::playing ? engine.pause() : engine.play();
     });
-    children << add(kLoop, [this] { _handleButtonType(ButtonType::circle); });
+    children << add(BoardPlaybackChips::loopLabel,
+                    [this] { _handleButtonType(ButtonType::circle); });
     children << add(kReplay, [this] { _handleButtonType(ButtonType::reset); });
     children << add(kSwitch, [this] { _handleButtonType(ButtonType::choiceWord); });
     // The voice search pills sit here, after a small gap.
@@ -67,15 +63,7 @@ void EntertainmentBoardPage::buildToolbar() {
 }
 
 void EntertainmentBoardPage::refreshChips() {
-    const BoardViewModel &engine = state_->viewModel();
-    const bool following = engine.isAI();
-    const bool playing = engine.playerState() == PlayerState::playing;
-    chips_[0]->setLook(playing ? kPause : kPlay, QColor::fromRgba(playing ? kPlayRed : kPlayGreen),
-                       true);
-    chips_[0]->setVisible(!following);
-    chips_[1]->setLook(kLoop, engine.isLoop() ? QColor::fromRgba(kPlayGreen) : QColor(Qt::white),
-                       engine.isLoop());
-    chips_[1]->setVisible(!following);
+    BoardPlaybackChips::show(*chips_[0], *chips_[1], state_->viewModel());
 }
 
 void EntertainmentBoardPage::_handleButtonType(ButtonType type) {

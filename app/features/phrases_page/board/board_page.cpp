@@ -16,6 +16,7 @@
 #include "widgets/board/board_bottom_bar.h"
 #include "widgets/board/board_looks.h"
 #include "widgets/board/board_page_focus.h"
+#include "widgets/board/board_playback_chips.h"
 #include "widgets/board/board_script_list.h"
 #include "widgets/board/widget_ai_word_render.h"
 #include "widgets/board/widget_xu_xian_render.h"
@@ -29,13 +30,8 @@
 #include <utility>
 
 namespace {
-constexpr QRgb kPlayRed = 0xFFFF5A5F;
-constexpr QRgb kPlayGreen = 0xFF30DC9B;
 constexpr int kChipGroupGap = 28;
 
-const QString kPause = QStringLiteral("暂停滚动");
-const QString kPlay = QStringLiteral("开始滚动");
-const QString kLoop = QStringLiteral("循环");
 const QString kHalf = QStringLiteral("全屏/半屏");
 const QString kReplay = QStringLiteral("重播");
 const QString kSwitch = QStringLiteral("切换台词");
@@ -123,10 +119,10 @@ void BoardPage::buildChips() {
     };
     BoardViewModel &engine = vm_->engine();
     QList<QWidget *> children;
-    children << add(kPlay, [this, &engine] {
+    children << add(BoardPlaybackChips::playLabel, [this, &engine] {
         engine.playerState() == PlayerState::playing ? engine.pause() : engine.play();
     });
-    children << add(kLoop, [this] { vm_->toggleLoop(); });
+    children << add(BoardPlaybackChips::loopLabel, [this] { vm_->toggleLoop(); });
     children << add(kHalf, [this] { vm_->toggleHalfScreen(); });
     children << add(kReplay, [&engine] { engine.reset(); });
     children << add(kSwitch, [this] { openSwitchDialog(); });
@@ -142,16 +138,7 @@ void BoardPage::buildChips() {
 }
 
 void BoardPage::refreshChips() {
-    const BoardViewModel &engine = vm_->engine();
-    const bool following = engine.isAI();
-    const bool playing = engine.playerState() == PlayerState::playing;
-    BoardBottomBarAction *play = chips_[0];
-    play->setLook(playing ? kPause : kPlay, QColor::fromRgba(playing ? kPlayRed : kPlayGreen),
-                  true);
-    play->setVisible(!following);
-    chips_[1]->setLook(kLoop, engine.isLoop() ? QColor::fromRgba(kPlayGreen) : QColor(Qt::white),
-                       engine.isLoop());
-    chips_[1]->setVisible(!following);
+    BoardPlaybackChips::show(*chips_[0], *chips_[1], vm_->engine());
     const bool upright =
         !vm_->config() || vm_->config()->boardScreenDirection == QLatin1String("vertical");
     chips_[2]->setVisible(!upright);
