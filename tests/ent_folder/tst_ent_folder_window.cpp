@@ -11,7 +11,7 @@
 #include <QTest>
 
 namespace {
-const QString kShots = QStringLiteral("/tmp/ef-shots/");
+const QString kShots = buildPath(QStringLiteral("ef-shots/"));
 // Where the page's pieces sit in the 1200 x 800 window beside the sidebar.
 const QPoint kCreateButton(1040, 136);
 const QPoint kManageButton(468, 209);

@@ -142,7 +142,7 @@ void TestEntertainmentBoardWindow::boardRoad() {
     QTRY_COMPARE_WITH_TIMEOUT(brightPixels(run.shot(), controls), 0, 10000);
     run.hover();
     QTRY_VERIFY_WITH_TIMEOUT(brightPixels(run.shot(), controls) > 20, 10000);
-    run.shot().save(QStringLiteral("/tmp/yule-board-opened.png"));
+    run.shot().save(buildPath(QStringLiteral("yule-board-opened.png")));
 
     // An own category with three lines: its first shows, "弹我的" counts the other two.
     const QImage routeText = run.shot().copy(run.panelText());
@@ -169,7 +169,7 @@ void TestEntertainmentBoardWindow::boardRoad() {
     const QImage streamed = settled(run, run.panelText(), 1500);
     QVERIFY(brightPixels(streamed, streamed.rect()) > 300);
     QVERIFY(ScreenPixels::count(run.shot(), run.popGroup(), kBadgeRed, 40) > 20);
-    run.shot().save(QStringLiteral("/tmp/yule-board-streamed.png"));
+    run.shot().save(buildPath(QStringLiteral("yule-board-streamed.png")));
 
     // Exit: the question, then the folder page in the window of before the board.
     run.click(run.control(0));

@@ -70,7 +70,7 @@ struct Library : ProgramWindow {
             return false;
         const bool shown =
             QTest::qWaitFor([this] { return rowCentres(shot()).size() >= 7; }, 15000);
-        shot().save(QStringLiteral("/tmp/lib-shots/window_start.png"));
+        shot().save(buildPath(QStringLiteral("library_window_start.png")));
         return shown;
     }
     QList<qint64> scriptIds() const {

@@ -13,7 +13,7 @@
 #include <QTest>
 
 namespace {
-const QString kShots = QStringLiteral("/tmp/yule-voice-shots/");
+const QString kShots = buildPath(QStringLiteral("yule-voice-shots/"));
 // Where things sit in the folder page (1200 x 800) and on the board that replaces it.
 const QPoint kFirstLineCard(700, 340);
 const QPoint kConstantSpeedMode(405, 418);
