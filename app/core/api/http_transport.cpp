@@ -1,5 +1,6 @@
 #include "core/api/http_transport.h"
 
+#include "core/api/application_network.h"
 #include "core/api/tls_trust.h"
 #include "core/utils/clock.h"
 #include "core/utils/log_utils.h"
@@ -60,8 +61,7 @@ HttpTransport::HttpTransport(Timeouts timeouts, QObject *parent)
 void HttpTransport::resetNetwork() {
     if (network_)
         network_->deleteLater();
-    network_ = new QNetworkAccessManager(this);
-    network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    network_ = newApplicationNetwork(this, QNetworkRequest::ManualRedirectPolicy);
 }
 
 Future<HttpExchange> HttpTransport::send(HttpRequestSpec spec) {

@@ -1,5 +1,6 @@
 #include "core/api/image_loader.h"
 
+#include "core/api/application_network.h"
 #include "core/api/tls_trust.h"
 #include "core/utils/clock.h"
 #include "core/utils/log_utils.h"
@@ -56,8 +57,7 @@ void ImageLoader::resetForTests(const Limits &limits) {
     cache_.setMaxCost(limits.cacheCostKb);
     if (network_)
         network_->deleteLater();
-    network_ = new QNetworkAccessManager(this);
-    network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    network_ = newApplicationNetwork(this, QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
 Future<QImage> ImageLoader::load(const QString &address) {
