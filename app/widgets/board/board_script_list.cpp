@@ -1,6 +1,7 @@
 #include "widgets/board/board_script_list.h"
 
 #include "core/utils/clock.h"
+#include "widgets/board/board_segment_text.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -324,8 +325,10 @@ void BoardScriptList::resizeEvent(QResizeEvent *event) {
     // would be thrown away at the next one.
     const int generation = ++widthGeneration_;
     Clock::singleShot(kWidthSettleMs, this, [this, generation] {
-        if (generation == widthGeneration_)
-            scheduleLayoutAhead();
+        if (generation != widthGeneration_)
+            return;
+        sprites_.clear(); // the drag that needed them is over
+        scheduleLayoutAhead();
     });
 }
 
@@ -372,17 +375,11 @@ void BoardScriptList::paintDirectly(QPainter &painter, int index, qreal top, int
         painter.translate(width(), 0);
         painter.scale(-1, 1);
     }
-    painter.setPen(textColor_);
-    const QTextLayout &layout = layouts_.layout(index);
     // Where an image of the segment would land: images are placed on whole pixels.
-    const QPointF position(kHorizontalMargin, std::round(top));
-    QTextCharFormat readFormat;
-    readFormat.setForeground(QColor::fromRgba(kReadColor));
-    const QRectF clip(0, 0, width(), height());
-    if (read > 0)
-        layout.draw(&painter, position, {QTextLayout::FormatRange{0, read, readFormat}}, clip);
-    else
-        layout.draw(&painter, position, {}, clip);
+    drawBoardSegmentText(painter, &sprites_,
+                         {layouts_.layout(index), QPointF(kHorizontalMargin, std::round(top)), read,
+                          textColor_, QColor::fromRgba(kReadColor),
+                          QRectF(0, 0, width(), height())});
     painter.restore();
 }
 

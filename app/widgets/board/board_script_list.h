@@ -3,6 +3,7 @@
 #include "widgets/board/board_scroll_controller.h"
 #include "widgets/board/board_segment_images.h"
 #include "widgets/board/board_segment_layouts.h"
+#include "widgets/board/glyph_sprites.h"
 
 #include <QColor>
 #include <QPointer>
@@ -118,6 +119,7 @@ private:
     void paintDirectly(QPainter &painter, int index, qreal top, int read);
 
     BoardSegmentLayouts layouts_;
+    GlyphSprites sprites_;
     BoardSegmentImages images_;
     QColor textColor_ = Qt::white;
     qreal scrollBarThickness_ = kScrollBarThickness;

@@ -1,7 +1,8 @@
 #include "widgets/board/board_segment_images.h"
 
+#include "widgets/board/board_segment_text.h"
+
 #include <QPainter>
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -31,15 +32,11 @@ QImage BoardSegmentImages::draw(const QTextLayout &layout, const BoardSegmentLoo
     image.setDevicePixelRatio(look.devicePixelRatio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.setPen(look.textColor);
-    const QPointF position(look.textLeft, 0);
-    if (look.read > 0) {
-        QTextCharFormat readFormat;
-        readFormat.setForeground(look.readColor);
-        layout.draw(&painter, position, {QTextLayout::FormatRange{0, look.read, readFormat}});
-    } else {
-        layout.draw(&painter, position);
-    }
+    // Set by the painter itself: an image is made once, and glyph images would mostly be
+    // made for it alone (a new font size makes every glyph new).
+    drawBoardSegmentText(
+        painter, nullptr,
+        {layout, QPointF(look.textLeft, 0), look.read, look.textColor, look.readColor, QRectF()});
     painter.end();
     // A mirrored board shows its glass-side text; flipping the finished image is far cheaper
     // than setting text under a mirroring transform every frame.
