@@ -19,7 +19,7 @@ QHttpServerResponse badParameter(const QString &key) {
 
 // Pictures kept as a path on the stand-in are handed out as addresses on it.
 QJsonObject withIconOrigin(QJsonObject row, const QString &origin) {
-    for (const QString key : {QStringLiteral("icon"), QStringLiteral("detail_icon")}) {
+    for (const QString &key : {QStringLiteral("icon"), QStringLiteral("detail_icon")}) {
         const QString icon = row.value(key).toString();
         if (icon.startsWith(QLatin1Char('/')))
             row.insert(key, origin + icon);

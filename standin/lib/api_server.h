@@ -31,7 +31,7 @@ struct StandinRequestRecord {
     static constexpr qsizetype kKeptBodyBytes = 64 * 1024;
     QString path;
     QString query;
-    QList<QPair<QByteArray, QByteArray>> headers;
+    QList<QPair<QByteArray, QByteArray>> headers{};
     QByteArray body;     // at most kKeptBodyBytes
     qint64 bodySize = 0; // the whole body's size
     QByteArray header(const QByteArray &name) const;
@@ -43,7 +43,7 @@ struct StandinFault {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
-    QList<QPair<QByteArray, QByteArray>> headers;
+    QList<QPair<QByteArray, QByteArray>> headers{};
 };
 
 // What "/api/common/version" offers and how its installer download behaves. By default it
@@ -94,7 +94,7 @@ public:
         // More scripts for the demo account on a fresh database (a large library).
         int seedScripts = 0;
         // Files served under "/media/<name>" (the course clips); none when empty.
-        QString mediaDir;
+        QString mediaDir{};
         // Port of the transcription upload (0: a free one).
         quint16 uploadPort = 0;
     };

@@ -46,8 +46,9 @@ public:
     // The start button once it shows; null when it did not within 10 s.
     QPoint startButton() const {
         QPoint start;
-        QTest::qWaitFor([&] { return !(start = accentCentre(shot(), belowBox())).isNull(); },
-                        10000);
+        // Null when it did not come: the caller checks the point.
+        (void)QTest::qWaitFor([&] { return !(start = accentCentre(shot(), belowBox())).isNull(); },
+                              10000);
         return start;
     }
     // Presses the edit dialog's "保存" until the dialog has closed: it waits for the dialog's

@@ -91,7 +91,7 @@ QPoint openUpdateTab(ProgramRun &program, const QString &window, const QRect &fr
     QTest::qWait(600);
     program.click(window, QPoint(260, 235));
     QPoint button;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor( // null when it did not come: the caller checks the point
         [&] {
             return !(button = accentIn(program.grab(frame), QRect(420, 300, 580, 420))).isNull();
         },

@@ -45,14 +45,15 @@ private Q_SLOTS:
     }
 
     void clampIsPerAxis() {
-        QCOMPARE(WindowFrameCache::clampToMinimum(QSizeF(300, 900), QSizeF(400, 500)), QSizeF(400, 900));
+        QCOMPARE(WindowFrameCache::clampToMinimum(QSizeF(300, 900), QSizeF(400, 500)),
+                 QSizeF(400, 900));
     }
 
     void onlyTrueEnables_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("disabled");
-        QTest::newRow("false-and-number") << R"({"line_f1":false,"edit_copy":1})"
-                                          << QStringList{"line_f1", "edit_copy"};
+        QTest::newRow("false-and-number")
+            << R"({"line_f1":false,"edit_copy":1})" << QStringList{"line_f1", "edit_copy"};
         QTest::newRow("text-true") << R"({"board_next":"true"})" << QStringList{"board_next"};
         QTest::newRow("damaged") << R"({"line_f1":fal)" << QStringList{};
         QTest::newRow("not-an-object") << R"([false])" << QStringList{};
@@ -63,7 +64,7 @@ private Q_SLOTS:
         TestFolders folders;
         SystemAbility::saveLocalStorage("shell_shortcut_enabled", stored);
         ShellShortcutPrefs::reload();
-        for (const QString &id : {"line_f1", "edit_copy", "board_next", "edit_paste"})
+        for (const char *id : {"line_f1", "edit_copy", "board_next", "edit_paste"})
             QCOMPARE(ShellShortcutPrefs::isEnabled(id), !disabled.contains(id));
     }
 
@@ -73,7 +74,8 @@ private Q_SLOTS:
         ShellShortcutPrefs::reload();
         QVERIFY(waitFor(ShellShortcutPrefs::setEnabled(ShellShortcutId::lineFn(3), false)).ok());
         const QString stored = *SystemAbility::getLocalStorage<QString>("shell_shortcut_enabled");
-        QCOMPARE(QJsonDocument::fromJson(stored.toUtf8()).object(), QJsonObject({{"line_f3", false}}));
+        QCOMPARE(QJsonDocument::fromJson(stored.toUtf8()).object(),
+                 QJsonObject({{"line_f3", false}}));
         SystemAbility::resetForTests();
         ShellShortcutPrefs::reload();
         QVERIFY(!ShellShortcutPrefs::isEnabled("line_f3"));

@@ -19,7 +19,8 @@ template <typename Page> struct BoardHostWindow {
         WindowManager::instance().ensureInitialized(page);
         ToastLayer::instance().setHost(&window);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("the board's test window was not exposed");
     }
     ~BoardHostWindow() {
         delete page;

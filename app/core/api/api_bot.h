@@ -13,7 +13,7 @@ struct ApiBotRequest {
     QPointer<SSEEventController> controller; // the caller's; never closed here
     QString userId;
     // Cancelling ends the request quietly: no more events, and the future completes.
-    std::optional<HttpCancelToken> cancelToken;
+    std::optional<HttpCancelToken> cancelToken{};
 };
 
 // The outside chat bot: one user message, the reply streamed back as server-sent events,

@@ -10,9 +10,9 @@
 class QWidget;
 
 struct CustomDialogRequest {
-    std::optional<QString> title;       // "温馨提示" when none
-    std::optional<QString> content;     // "您确定吗?" when none
-    std::optional<QString> confirmText; // "确定" when none
+    std::optional<QString> title{};       // "温馨提示" when none
+    std::optional<QString> content{};     // "您确定吗?" when none
+    std::optional<QString> confirmText{}; // "确定" when none
     bool showCancel = true;
 };
 

@@ -12,8 +12,8 @@ const QString kFailedPrefix = QStringLiteral("获取失败");
 
 YuleSseMixin::YuleSseMixin(QObject *parent)
     : QObject(parent)
-    , _messageBuffer(new StreamTextBuffer(this))
-    , switchTimer_(new ClockTimer(this)) {
+    , switchTimer_(new ClockTimer(this))
+    , _messageBuffer(new StreamTextBuffer(this)) {
     switchTimer_->setSingleShot(true);
     connect(switchTimer_, &ClockTimer::timeout, this, [this] {
         waitingFlow_.reset();
