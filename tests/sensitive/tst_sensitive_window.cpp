@@ -3,7 +3,9 @@
 #include "program_run.h"
 #include "test_support.h"
 
+#include <QClipboard>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,13 +50,23 @@ private Q_SLOTS:
         QPoint check;
         QTRY_VERIFY_WITH_TIMEOUT(!(check = violetIn(program.grab(frame), panel)).isNull(), 10000);
 
-        // The field sits left of the panel, below the card's heading.
-        program.click(window, QPoint(frame.width() * 4 / 10, 250));
-        program.type(QStringLiteral("我们是全网最低价, 绝对好用"));
-        program.click(window, check);
+        // The field sits left of the panel, below the card's heading. The text is pasted: typed
+        // by xdotool, characters outside the keyboard map race the program's reload of the map
+        // and some are lost. A just-mapped window can lose its first click to focus handling,
+        // so the paste is made again over a select-all.
+        QGuiApplication::clipboard()->setText(QStringLiteral("我们是全网最低价, 绝对好用"));
         const QRect field(260, 150, frame.width() * 6 / 10 - 260, 300);
-        // Hit words in the text: red on light red.
-        QTRY_VERIFY_WITH_TIMEOUT(count(program.grab(frame), field, 0xFDECEA, 4) > 200, 10000);
+        const auto marked = [&] { return count(program.grab(frame), field, 0xFDECEA, 4) > 200; };
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            program.click(window, QPoint(frame.width() * 4 / 10, 250));
+            program.key(QStringLiteral("ctrl+a"));
+            program.key(QStringLiteral("ctrl+v"));
+            program.click(window, check);
+            // Hit words in the text: red on light red.
+            shown = QTest::qWaitFor(marked, 5000);
+        }
+        QVERIFY(shown);
         // The summary and its two chips: red text in the panel.
         const QRect summary(panel.left(), panel.top(), panel.width(), 450);
         QTRY_VERIFY_WITH_TIMEOUT(count(program.grab(frame), summary, 0xE53935) > 100, 10000);

@@ -3,6 +3,7 @@
 #include <QGlyphRun>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -12,6 +13,22 @@ constexpr qint64 kMaxBytes = 32 << 20;
 // Room around a glyph's outline for antialiasing and hinting.
 constexpr int kPadding = 3;
 constexpr int kFixedShift = 6; // Qt positions glyphs on 1/64 px
+
+QRect inkBounds(const QImage &image) {
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *pixels = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(pixels[x]) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = y;
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
 
 qint64 toFixed(qreal value) {
     return qint64(std::llround(value * (1 << kFixedShift)));
@@ -91,5 +108,9 @@ GlyphSprites::Sprite GlyphSprites::makeSprite(const QRawFont &font, const Key &k
     painter.setPen(color);
     painter.drawGlyphRun(QPointF(0, 0), glyph);
     painter.end();
-    return {image, corner};
+    // Copying a sprite costs by its pixels, so it keeps only the part with ink.
+    const QRect ink = inkBounds(image);
+    if (ink.isEmpty())
+        return {};
+    return {image.copy(ink), corner + ink.topLeft()};
 }
