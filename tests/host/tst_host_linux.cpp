@@ -342,9 +342,12 @@ private slots:
         QProcess process;
         start(process, folder);
         X11Session x11;
-        QTRY_VERIFY_WITH_TIMEOUT(x11.findWindowOfClass("norva_desk") != XCB_WINDOW_NONE,
-                                 kDeadlineMs);
-        const xcb_window_t window = x11.findWindowOfClass("norva_desk");
+        // Looked up once per try and kept: the window has been seen unmapped for a moment just
+        // after it first appeared (about one start in twelve), so a second lookup can miss it.
+        xcb_window_t window = XCB_WINDOW_NONE;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (window = x11.findWindowOfClass("norva_desk")) != XCB_WINDOW_NONE; },
+            kDeadlineMs));
         // The caption follows the system palette, light by default.
         QCOMPARE(x11.textProperty(window, "_GTK_THEME_VARIANT"), QByteArray("light"));
         x11.requestClose(window);
