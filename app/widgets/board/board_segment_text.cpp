@@ -77,7 +77,7 @@ void paintLineByLayout(QPainter &painter, const QTextLine &line, const BoardSegm
 
 void paintRun(QPainter &painter, GlyphSprites *sprites, const QGlyphRun &run,
               const QPointF &position, const QColor &color) {
-    if (sprites) {
+    if (sprites && GlyphSprites::suits(painter)) {
         sprites->draw(painter, run, position, color);
         return;
     }

@@ -18,5 +18,5 @@ struct BoardSegmentText {
 };
 
 // Sets a segment's text with its runs' colours and backgrounds, the read part in its own colour:
-// glyph by glyph from the sprites, or by the painter without them.
+// glyph by glyph from the sprites where the painter suits them, else by the painter.
 void drawBoardSegmentText(QPainter &painter, GlyphSprites *sprites, const BoardSegmentText &text);

@@ -35,16 +35,14 @@ qint64 toFixed(qreal value) {
 }
 } // namespace
 
+bool GlyphSprites::suits(const QPainter &painter) {
+    return painter.worldTransform().type() <= QTransform::TxTranslate &&
+           painter.device()->devicePixelRatio() == 1;
+}
+
 void GlyphSprites::draw(QPainter &painter, const QGlyphRun &run, const QPointF &origin,
                         const QColor &color) {
     const QTransform transform = painter.worldTransform();
-    if (transform.type() > QTransform::TxTranslate || painter.device()->devicePixelRatio() != 1) {
-        painter.save();
-        painter.setPen(color);
-        painter.drawGlyphRun(origin, run);
-        painter.restore();
-        return;
-    }
     const QRawFont font = run.rawFont();
     QHash<Key, Sprite> &sprites = spritesOf(font);
     const QList<quint32> glyphs = run.glyphIndexes();

@@ -16,9 +16,12 @@ class QPointF;
 // 1.5 µs a glyph at prompter sizes; copying a finished image is several times faster, which is
 // what lets a resize drag set a full board of text at every step. Each image is made at the
 // glyph's own fraction of a pixel (Qt's positions are 1/64 px), so the pixels are those the
-// painter would have set. A painter that scales, rotates or mirrors draws the run itself.
+// painter would have set.
 class GlyphSprites {
 public:
+    // Only a painter that at most moves (no scaling, rotating or mirroring, no high-DPI device)
+    // sets the same pixels from sprites; any other draws the run itself.
+    static bool suits(const QPainter &painter);
     void draw(QPainter &painter, const QGlyphRun &run, const QPointF &origin, const QColor &color);
     void clear();
     int size() const { return count_; }
