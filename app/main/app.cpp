@@ -74,22 +74,16 @@ App::App(QWidget *parent)
     appRouter().setPageBuilder(
         QStringLiteral("/board/:id"), [](const RouteState &state) -> QWidget * {
             const std::optional<BoardRouteArgs> args = BoardRouteArgs::fromState(state);
-            if (!args) {
-                auto *empty = new QWidget;
-                empty->setFixedSize(0, 0);
-                return empty;
-            }
+            if (!args)
+                return AppRouter::emptyPage();
             return new BoardPage({args->id, args->official, args->mode});
         });
     appRouter().setPageBuilder(QStringLiteral("/entertainment-board"),
                                [](const RouteState &state) -> QWidget * {
                                    const std::optional<EntertainmentBoardRouteExtra> extra =
                                        EntertainmentBoardRouteExtra::fromState(state);
-                                   if (!extra) {
-                                       auto *empty = new QWidget;
-                                       empty->setFixedSize(0, 0);
-                                       return empty;
-                                   }
+                                   if (!extra)
+                                       return AppRouter::emptyPage();
                                    return new EntertainmentBoardPage(*extra);
                                });
     appRouter().setPageBuilder(QStringLiteral("/home"),

@@ -1,6 +1,6 @@
 #include "widgets/window_drag_overlay.h"
 
-#include "features/login_page/login_page_pieces.h"
+#include "widgets/window_drag_area.h"
 
 #include <QMouseEvent>
 

@@ -1,10 +1,21 @@
 #include "core/router/app_router.h"
 #include "core/router/route_paths.h"
 #include "core/utils/system_ability.h"
-#include "features/placeholder/placeholder_page.h"
 #include "test_support.h"
 
 #include <QWidget>
+
+// A screen that names the path it was built for, so a test sees which route is on top.
+class RouteProbePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit RouteProbePage(const QString &path)
+        : path_(path) {}
+    QString path() const { return path_; }
+
+private:
+    QString path_;
+};
 
 class TestRoutes : public QObject {
     Q_OBJECT
@@ -17,11 +28,33 @@ private:
     }
     Navigator *buildRoot() { return appRouter().buildRootNavigator(window_.get()); }
     QWidget *innerPage() const {
-        const auto pages = window_->findChildren<PlaceholderPage *>();
-        for (PlaceholderPage *page : pages)
+        const auto pages = window_->findChildren<RouteProbePage *>();
+        for (RouteProbePage *page : pages)
             if (page->isVisibleTo(window_.get()) && page->path() == appRouter().currentPath())
                 return page;
         return nullptr;
+    }
+
+    static void registerProbePages() {
+        const auto probe = [](const RouteState &state) -> QWidget * {
+            return new RouteProbePage(state.path);
+        };
+        for (const char *pattern :
+             {"/login", "/home", "/prompter-console", "/course-tutorials", "/phrases",
+              "/official-speeches/:cate", "/video-script", "/doc-script", "/image-ocr", "/recover",
+              "/sensitive", "/entertainment-folder"})
+            appRouter().setPageBuilder(QString::fromLatin1(pattern), probe);
+        // The two boards open only with their arguments, as the program's own builders do.
+        appRouter().setPageBuilder("/board/:id", [](const RouteState &state) -> QWidget * {
+            return BoardRouteArgs::fromState(state) ? new RouteProbePage(state.path)
+                                                    : AppRouter::emptyPage();
+        });
+        appRouter().setPageBuilder("/entertainment-board",
+                                   [](const RouteState &state) -> QWidget * {
+                                       return EntertainmentBoardRouteExtra::fromState(state)
+                                                  ? new RouteProbePage(state.path)
+                                                  : AppRouter::emptyPage();
+                                   });
     }
 
 private Q_SLOTS:
@@ -29,6 +62,7 @@ private Q_SLOTS:
         folders_ = std::make_unique<TestFolders>();
         SystemAbility::resetForTests();
         window_ = std::make_unique<QWidget>();
+        registerProbePages();
     }
     void cleanup() {
         appRouter().resetForTests();
@@ -180,7 +214,7 @@ private Q_SLOTS:
         signIn();
         buildRoot();
         appRouter().push("/entertainment-board", extra);
-        auto *page = qobject_cast<PlaceholderPage *>(navigatorKey.currentContext());
+        auto *page = qobject_cast<RouteProbePage *>(navigatorKey.currentContext());
         QCOMPARE(page != nullptr, opens);
         const auto read = EntertainmentBoardRouteExtra::fromState(*appRouter().currentState());
         QCOMPARE(read.has_value(), opens);

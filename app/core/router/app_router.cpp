@@ -2,19 +2,11 @@
 
 #include "core/utils/log_utils.h"
 #include "core/utils/system_ability.h"
-#include "features/placeholder/placeholder_page.h"
 
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kMaxRedirects = 5;
-
-QWidget *emptyBox() {
-    auto *box = new QWidget;
-    box->setFixedSize(0, 0);
-    box->setObjectName(QStringLiteral("emptyRouteBox"));
-    return box;
-}
 
 // Matches "/board/:id" against "/board/12"; fills the parameters.
 bool matchPattern(const QString &pattern, const QString &path,
@@ -78,26 +70,22 @@ AppRouter &AppRouter::instance() {
     return *router;
 }
 
+QWidget *AppRouter::emptyPage() {
+    auto *box = new QWidget;
+    box->setFixedSize(0, 0);
+    box->setObjectName(QStringLiteral("emptyRouteBox"));
+    return box;
+}
+
 AppRouter::AppRouter() {
-    const auto placeholder = [](const RouteState &state) -> QWidget * {
-        return new PlaceholderPage(state.path);
-    };
-    routes_ = {
-        {QStringLiteral("/login"), false, placeholder},
-        {QStringLiteral("/board/:id"), false,
-         [](const RouteState &state) -> QWidget * {
-             return BoardRouteArgs::fromState(state) ? new PlaceholderPage(state.path) : emptyBox();
-         }},
-        {QStringLiteral("/entertainment-board"), false,
-         [](const RouteState &state) -> QWidget * {
-             return EntertainmentBoardRouteExtra::fromState(state) ? new PlaceholderPage(state.path)
-                                                                   : emptyBox();
-         }},
-    };
+    // Until a screen registers its builder, its route shows the empty box.
+    const auto empty = [](const RouteState &) { return emptyPage(); };
+    for (const char *outer : {"/login", "/board/:id", "/entertainment-board"})
+        routes_.append({QString::fromLatin1(outer), false, empty});
     for (const char *inner : {"/home", "/prompter-console", "/course-tutorials", "/phrases",
                               "/official-speeches/:cate", "/video-script", "/doc-script",
                               "/image-ocr", "/recover", "/sensitive", "/entertainment-folder"})
-        routes_.append({QString::fromLatin1(inner), true, placeholder});
+        routes_.append({QString::fromLatin1(inner), true, empty});
 }
 
 void AppRouter::setPageBuilder(const QString &pattern, PageBuilder builder) {
@@ -156,7 +144,7 @@ QWidget *AppRouter::buildPage(const RouteState &state) const {
     for (const Route &route : routes_)
         if (route.pattern == state.fullPath)
             return route.builder(state);
-    return emptyBox();
+    return emptyPage();
 }
 
 QWidget *AppRouter::buildShell(QWidget *inner, const RouteState &state) {

@@ -41,6 +41,8 @@ class AppRouter : public QObject {
     Q_OBJECT
 public:
     static AppRouter &instance();
+    // What a route shows when it has no screen for its arguments: a box of no size.
+    static QWidget *emptyPage();
 
     // Builds the root navigator (attached to navigatorKey) and goes to the start location "/".
     Navigator *buildRootNavigator(QWidget *parent);
@@ -54,8 +56,8 @@ public:
     std::optional<RouteState> currentState() const;
     QString currentPath() const;
 
-    // Screens replace their placeholder page by registering their builder; the shell builder
-    // wraps the shell's navigator in the main frame.
+    // Screens register their builder for their route; the shell builder wraps the shell's
+    // navigator in the main frame.
     void setPageBuilder(const QString &pattern, PageBuilder builder);
     void setShellBuilder(std::function<QWidget *(Navigator *inner)> builder);
 

@@ -6,7 +6,7 @@
 #include "features/entertainment_folder/category_icon.h"
 #include "features/entertainment_folder/entertainment_assets.h"
 #include "features/entertainment_folder/entertainment_category_picker.h"
-#include "features/login_page/login_page_pieces.h"
+#include "widgets/window_drag_area.h"
 #include "widgets/length_limited_text_edit.h"
 #include "widgets/page_pieces.h"
 #include "widgets/setting_slider.h"

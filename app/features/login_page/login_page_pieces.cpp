@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWindow>
 
 namespace {
 const QColor kAccent(0x24, 0x93, 0x93);
@@ -15,24 +14,6 @@ constexpr int kBoxWidth = 128;
 constexpr int kBoxHeight = 46;
 constexpr int kBoxRadius = 8;
 } // namespace
-
-void WindowDragArea::startMove(QWidget *from) {
-    QWindow *window = from->window()->windowHandle();
-    if (window)
-        window->startSystemMove();
-}
-
-void WindowDragArea::mousePressEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton)
-        startMove(this);
-    event->accept();
-}
-
-void DragLabel::mousePressEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton)
-        WindowDragArea::startMove(this);
-    event->accept();
-}
 
 LoginCard::LoginCard(QWidget *parent)
     : QFrame(parent) {

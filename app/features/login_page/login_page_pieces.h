@@ -4,28 +4,9 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "widgets/window_drag_area.h"
+
 class ClockTimer;
-
-// Moves the window when dragged with the left button.
-class WindowDragArea : public QWidget {
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-    static void startMove(QWidget *from);
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-};
-
-// The same for a text label (headings of the card).
-class DragLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-};
 
 // The white card: presses on it stay on it, so only its marked strips move the window.
 class LoginCard : public QFrame {

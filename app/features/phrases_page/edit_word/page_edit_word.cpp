@@ -4,7 +4,7 @@
 #include "core/utils/text_controller.h"
 #include "core/utils/toast_layer.h"
 #include "core/utils/tool.h"
-#include "features/login_page/login_page_pieces.h"
+#include "widgets/window_drag_area.h"
 #include "features/phrases_page/editor/rich_text_controller.h"
 #include "features/phrases_page/editor/rich_text_editor.h"
 #include "features/phrases_page/folder_choice/page_folder_choice.h"
