@@ -1,4 +1,6 @@
-// What a pop segment says about the lines it still has: enabled, badge and tooltip.
+// What a pop segment says about the lines it still has: enabled, badge and tooltip; the group
+// that shows them takes no room when it has none.
+#include "features/entertainment_board/entertainment_pop_group.h"
 #include "features/entertainment_board/yule_rand_segment.h"
 
 #include <QTest>
@@ -8,6 +10,8 @@ class TestYuleRandSegment : public QObject {
 private Q_SLOTS:
     void badgeAndToolTip_data();
     void badgeAndToolTip();
+    void groupShowsOnlyWithSegments_data();
+    void groupShowsOnlyWithSegments();
 };
 
 void TestYuleRandSegment::badgeAndToolTip_data() {
@@ -43,6 +47,33 @@ void TestYuleRandSegment::badgeAndToolTip() {
     QCOMPARE(segment.badge().value_or(QString()), badge);
     QCOMPARE(segment.badge().has_value(), !badge.isEmpty());
     QCOMPARE(segment.toolTip(), toolTip);
+}
+
+void TestYuleRandSegment::groupShowsOnlyWithSegments_data() {
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::newRow("none-from-the-start") << 0 << 0;
+    QTest::newRow("all-gone") << 2 << 0;
+    QTest::newRow("some-come") << 0 << 2;
+    QTest::newRow("another-list") << 2 << 1;
+}
+
+void TestYuleRandSegment::groupShowsOnlyWithSegments() {
+    QFETCH(int, before);
+    QFETCH(int, after);
+    const auto segments = [](int count) {
+        QList<YuleRandSegment> list;
+        for (int i = 0; i < count; ++i)
+            list.append({YuleRandSegment::Kind::user, QStringLiteral("弹我的"), i + 1, false, {}});
+        return list;
+    };
+    QWidget header;
+    auto *group = new EntertainmentPopGroup(&header);
+    header.show();
+    group->setSegments(segments(before));
+    group->setSegments(segments(after));
+    QCOMPARE(group->isVisible(), after > 0);
+    QCOMPARE(group->segmentButtons().size(), after);
 }
 
 QTEST_MAIN(TestYuleRandSegment)

@@ -137,6 +137,7 @@ void EntertainmentPopGroup::setSegments(const QList<YuleRandSegment> &segments) 
                               was.count == segment.count &&
                               was.alwaysNinePlus == segment.alwaysNinePlus;
                    });
+    setVisible(!segments.isEmpty());
     if (same) {
         // The same look may stand for another list (a search result, then a category).
         for (qsizetype i = 0; i < shown.size(); ++i)
@@ -164,7 +165,6 @@ void EntertainmentPopGroup::setSegments(const QList<YuleRandSegment> &segments) 
         }
         layout_->addWidget(new EntertainmentPopSegmentButton(segments.at(i), this));
     }
-    setVisible(!segments.isEmpty());
     updateGeometry();
 }
 
