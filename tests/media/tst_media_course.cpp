@@ -83,6 +83,11 @@ void TestCourse::createTime_data() {
                            << "2026-12-01 09:30";
     QTest::newRow("iso-ms") << "2026-12-01T09:30:45.123"
                             << "2026-12-01 09:30";
+    // The service's clock time, whatever the computer's time zone.
+    QTest::newRow("offset") << "2026-12-01T23:30:45+08:00"
+                            << "2026-12-01 23:30";
+    QTest::newRow("utc") << "2026-12-01T01:05:00Z"
+                         << "2026-12-01 01:05";
     QTest::newRow("not-a-date") << " 昨天 "
                                 << "昨天";
 }

@@ -33,7 +33,6 @@ QString formatCourseCreateTime(const std::optional<QString> &createTime) {
     const QDateTime parsed = parseDateTime(text);
     if (!parsed.isValid())
         return text;
-    // A time with an offset is shown in the computer's time zone.
-    const QDateTime shown = parsed.timeSpec() == Qt::LocalTime ? parsed : parsed.toLocalTime();
-    return shown.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    // Shown as the service wrote it: a time with an offset keeps its own clock time.
+    return parsed.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
