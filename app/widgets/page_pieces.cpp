@@ -1,6 +1,10 @@
 #include "widgets/page_pieces.h"
 
+#include "widgets/widget_assets.h"
+
+#include <QIcon>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 
 namespace PagePieces {
@@ -36,6 +40,20 @@ QScrollArea *rowsScrollArea(QWidget *rows) {
                                          " { background: transparent; }"));
     scroll->setWidget(rows);
     return scroll;
+}
+
+QPushButton *startPill(QWidget *parent) {
+    ensureWidgetAssets();
+    auto *pill = new QPushButton(QIcon(QStringLiteral(":/assets/icons/play.svg")),
+                                 QStringLiteral("开始提词"), parent);
+    pill->setObjectName(QStringLiteral("startPill"));
+    pill->setIconSize(QSize(20, 20));
+    pill->setCursor(Qt::PointingHandCursor);
+    pill->setStyleSheet(QStringLiteral(
+        "QPushButton#startPill { background: #249393; color: white; border-radius: 16px;"
+        " padding: 6px 14px 6px 8px; font-weight: 600; }"
+        "QPushButton#startPill:hover { background: #1F8080; }"));
+    return pill;
 }
 
 } // namespace PagePieces

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QWidget;
 
@@ -16,4 +17,6 @@ QWidget *whiteCard(const QString &name);
 QWidget *separatorLine();
 // A frameless scroll area over `rows` that lets the card's white show through.
 QScrollArea *rowsScrollArea(QWidget *rows);
+// The accent pill "开始提词" with its play icon that starts a script on the board.
+QPushButton *startPill(QWidget *parent = nullptr);
 } // namespace PagePieces

@@ -27,7 +27,7 @@ private Q_SLOTS:
     }
     void cleanup() { rig_.reset(); }
 
-    void pushReachesThePhoneAndOnlyRealSuccessIsReported() {
+    void pushReachesThePhoneAndTheConsoleSaysWhatWentOut() {
         QVERIFY(rig_->push(3, 2));
         QCOMPARE(rig_->toasts().last(), kPushed);
         QCOMPARE(SystemAbility::getLocalStorage<qint64>("folderIndex"), std::optional<qint64>(2));
@@ -41,11 +41,14 @@ private Q_SLOTS:
         QCOMPARE(rig_->preview().progressText(), QStringLiteral("进度 0"));
         QVERIFY(rig_->vm().lastCommandAt().has_value());
 
-        // A script the service does not give is not reported as pushed.
+        // A script the desktop cannot load still goes to the phone, and the console says so.
+        rig_->clearCommands();
         rig_->clearToasts();
         QVERIFY(rig_->push(99999, 0));
-        QVERIFY(!rig_->toasts().contains(kPushed));
-        QCOMPARE(rig_->toasts().last(), QStringLiteral("稿件加载失败，未推送到提词端"));
+        QTRY_VERIFY(rig_->tags().contains("push"));
+        QCOMPARE(rig_->last("push").value("value").toObject(),
+                 (QJsonObject{{"id", 99999}, {"folderIndex", 0}}));
+        QCOMPARE(rig_->toasts().last(), kPushed);
 
         // Nor is one pushed while the channel is down.
         rig_->relay().dropAll();

@@ -5,6 +5,7 @@
 #include "features/phrases_page/folder_choice/folder_name_dialog.h"
 #include "features/phrases_page/folder_choice/page_folder_choice.h"
 #include "features/phrases_page/folder_choice/page_folder_choice_vm.h"
+#include "features/phrases_page/phrases_table.h"
 #include "library_fixture.h"
 #include "test_support.h"
 #include "widgets/component_empty_page.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 const QString kWeigh = QStringLiteral("/api/folder/updateWeigh");
@@ -155,6 +157,21 @@ private Q_SLOTS:
         QVERIFY(chosen.result().value().has_value());
         QCOMPARE(chosen.result().value()->id, 4);
         QCOMPARE(chosen.result().value()->title, QStringLiteral("A&B"));
+    }
+
+    void folderMenuShowsDeleteInRed() {
+        PageFolderChoice::show(window_.get());
+        QWidget *row = nullptr;
+        QTRY_VERIFY((row = window_->findChild<QWidget *>(QStringLiteral("folder_3"))) != nullptr);
+        row->findChild<QToolButton *>(QStringLiteral("folderMore"))->click();
+        PhrasesRowMenu *menu = nullptr;
+        QTRY_VERIFY((menu = row->findChild<PhrasesRowMenu *>()) != nullptr);
+        QStringList texts;
+        for (const QAction *action : menu->actions())
+            texts.append(action->text());
+        QCOMPARE(texts, QStringList({QStringLiteral("重命名"), QStringLiteral("删除")}));
+        QCOMPARE(menu->danger(), menu->actions().last());
+        menu->close();
     }
 
     void dismissedSheetChoosesNothing() {

@@ -129,15 +129,19 @@ private Q_SLOTS:
         QVERIFY(!vm.loading());
     }
 
-    void aFailureKeepsTheTable() {
+    void aFailureEmptiesTheTable() {
         OfficialSpeechVm vm(QStringLiteral("video"));
         waitFor(vm.init());
         QCOMPARE(vm.speeches().size(), 3);
+        const int lastPage = vm.lastPage();
         standin_->api().injectFault(kList, {500, "{}"});
         waitFor(vm.loadPage(1));
-        QCOMPARE(vm.speeches().size(), 3);
+        QCOMPARE(vm.speeches().size(), 0);
+        QCOMPARE(vm.page(), 1);
+        QCOMPARE(vm.lastPage(), lastPage);
         QVERIFY(!vm.loading());
-        QVERIFY(standin_->log().contains(QStringLiteral("加载官方话术失败 ")));
+        QVERIFY(standin_->log().contains(QStringLiteral(" apiLiveSpeechList")));
+        QVERIFY(!standin_->log().contains(QStringLiteral("加载官方话术失败")));
     }
 };
 

@@ -48,17 +48,6 @@ QWidget *headerRow() {
     return row;
 }
 
-QPushButton *startPill() {
-    auto *pill = new QPushButton(QStringLiteral("开始提词"));
-    pill->setObjectName(QStringLiteral("startPill"));
-    pill->setCursor(Qt::PointingHandCursor);
-    pill->setFixedHeight(30);
-    pill->setStyleSheet(QStringLiteral("QPushButton { background: #249393; color: white;"
-                                       " border: none; border-radius: 15px; padding: 0 16px;"
-                                       " font-size: 13px; }"));
-    return pill;
-}
-
 } // namespace
 
 OfficialSpeechView::OfficialSpeechView(OfficialSpeechVm *vm, QWidget *parent)
@@ -172,7 +161,7 @@ QWidget *OfficialSpeechView::buildRow(const LiveWordItem &speech) {
                                           QStringLiteral("color: #4E5969; font-size: 13px;"));
     layout->addWidget(time, timeStretch);
 
-    QPushButton *pill = startPill();
+    QPushButton *pill = PagePieces::startPill();
     layout->addWidget(pill, actionStretch, Qt::AlignCenter);
 
     auto *more = new QToolButton;

@@ -43,8 +43,9 @@ Future<Unit> OfficialSpeechVm::loadPage(int page) {
                 page_ = int(std::clamp<qint64>(reply->currentPage.value_or(page), 1, lastPage_));
                 speeches_ = reply->data.value_or(QList<LiveWordItem>{});
             } else {
-                // The table keeps what it showed; the service client has shown the error.
-                LogUtils::e(QStringLiteral("加载官方话术失败 ") + reply.error());
+                // The service client has shown the error; page and last page stay.
+                LogUtils::e(reply.error() + QStringLiteral(" apiLiveSpeechList"));
+                speeches_.clear();
             }
             loading_ = false;
             Q_EMIT changed();

@@ -2,6 +2,7 @@
 
 #include "features/phrases_page/phrases_assets.h"
 #include "widgets/elided_text_label.h"
+#include "widgets/page_pieces.h"
 #include "widgets/row_drag_reorder.h"
 
 #include <QHBoxLayout>
@@ -33,19 +34,6 @@ QWidget *separator(QWidget *parent) {
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: #EEF1F5;"));
     return line;
-}
-
-QWidget *startPill(QWidget *parent) {
-    auto *pill = new QPushButton(PhrasesAssets::icon(QStringLiteral("play")),
-                                 QStringLiteral("开始提词"), parent);
-    pill->setObjectName(QStringLiteral("startPill"));
-    pill->setIconSize(QSize(20, 20));
-    pill->setCursor(Qt::PointingHandCursor);
-    pill->setStyleSheet(QStringLiteral(
-        "QPushButton#startPill { background: #249393; color: white; border-radius: 16px;"
-        " padding: 6px 14px 6px 8px; font-weight: 600; }"
-        "QPushButton#startPill:hover { background: #1F8080; }"));
-    return pill;
 }
 } // namespace
 
@@ -145,7 +133,7 @@ PhrasesRow::PhrasesRow(const WordItem &item, PhrasesTable *table)
     auto *pillCell = new QWidget(this);
     auto *pillLayout = new QHBoxLayout(pillCell);
     pillLayout->setContentsMargins(0, 0, 0, 0);
-    QWidget *pill = startPill(pillCell);
+    QWidget *pill = PagePieces::startPill(pillCell);
     pillLayout->addWidget(pill);
     pillLayout->addStretch(1);
     connect(static_cast<QPushButton *>(pill), &QPushButton::clicked, this, [this] {

@@ -149,10 +149,10 @@ void PrompterConsoleVm::pushWord(qint64 id, int folderIndex) {
         .then(this, [self, folderIndex, wasConnected](const Result<Unit> &) {
             if (!self || self->released_)
                 return;
-            // Only a script that loaded and went out on a live channel counts as pushed.
-            if (!self->engine_->lastLoadApplied()) {
-                self->toast(QStringLiteral("稿件加载失败，未推送到提词端"));
-            } else if (!wasConnected || !self->connected()) {
+            // The engine sends "push" whether or not the desktop could load the script (the
+            // phone loads it itself), so what counts is that it went out on a live channel; a
+            // failed load was shown by the service client.
+            if (!wasConnected || !self->connected()) {
                 self->toast(QStringLiteral("通道未连接，未推送到提词端"));
             } else {
                 self->pushedFolderIndex_ = folderIndex;

@@ -6,6 +6,7 @@
 #include "features/phrases_page/folder_choice/folder_name_dialog.h"
 #include "features/phrases_page/folder_choice/page_folder_choice_vm.h"
 #include "features/phrases_page/phrases_assets.h"
+#include "features/phrases_page/phrases_table.h"
 #include "features/phrases_page/phrases_view_parts.h"
 #include "widgets/component_empty_page.h"
 #include "widgets/elided_text_label.h"
@@ -193,13 +194,14 @@ QWidget *PageFolderChoice::buildRow(const ModelFolder &folder, QWidget **handle)
     more->setIcon(PhrasesAssets::icon(QStringLiteral("more")));
     more->setAutoRaise(true);
     connect(more, &QToolButton::clicked, this, [this, more, folder] {
-        auto *menu = new QMenu(more);
+        auto *menu = new PhrasesRowMenu(more);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         QAction *rename = menu->addAction(QStringLiteral("重命名"));
         rename->setData(QStringLiteral("edit"));
         QAction *remove =
             menu->addAction(PhrasesAssets::icon(QStringLiteral("delete")), QStringLiteral("删除"));
         remove->setData(QStringLiteral("delete"));
+        menu->setDanger(remove);
         connect(rename, &QAction::triggered, this, [this, folder] { renameFolder(folder); });
         connect(remove, &QAction::triggered, this, [this, folder] { deleteFolder(folder); });
         menu->popup(more->mapToGlobal(QPoint(0, more->height())));
