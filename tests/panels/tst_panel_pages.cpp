@@ -218,12 +218,22 @@ private Q_SLOTS:
         QCOMPARE(host.stored().backgroundColorValueChoice, 7);
         QCOMPARE(row->chip(7)->mark(), QStringLiteral("✌️"));
         QCOMPARE(row->chip(2)->mark(), QString());
-        // The same for a segment and a font choice that are already chosen.
+    }
+
+    // Unlike a colour chip, a segment or a font that is already chosen is chosen again: stored
+    // and, from the console, sent to the phone once more.
+    void aChoiceTappedWhileChosenIsSentAgain() {
+        PanelHost host({1280, 800}, {{QStringLiteral("alignType"), QStringLiteral("left")}});
+        auto *panel = host.panel<PageLiveSetting>(FromViewType::isFromRemote);
+        QTRY_VERIFY(panel->viewModel().loaded());
+        QSignalSpy saved(&host.settings(), &TavrinSettingProvider::changed);
         auto *align = panel->findChild<SettingSegments *>("alignType");
+        QCOMPARE(align->selected(), 0);
         QTest::mouseClick(align, Qt::LeftButton, {}, align->segmentRect(0).center());
+        QTRY_COMPARE(saved.size(), 1);
+        QCOMPARE(host.stored().alignType, QStringLiteral("left"));
         QTest::mouseClick(panel->findChild<FontChoiceBox *>("fontChoice_"), Qt::LeftButton);
-        drainEvents();
-        QCOMPARE(saved.size(), 1);
+        QTRY_COMPARE(saved.size(), 2);
     }
 
     void guideLineReachFollowsTheWindow_data() {

@@ -188,8 +188,8 @@ private Q_SLOTS:
                  ModelLiveConfig::fromJson(expected).value().toJson().toJsonObject());
     }
 
-    // What is chosen already, chosen again, stores nothing and sends nothing.
-    void choosingTheChosenDoesNothing() {
+    // A colour chip chosen already, tapped again, stores nothing and sends nothing.
+    void choosingTheChosenColourDoesNothing() {
         Panels p;
         QVERIFY(p.storeSample());
         QVERIFY(p.connectRelay());
@@ -197,15 +197,35 @@ private Q_SLOTS:
         QSignalSpy saved(&p.settings, &TavrinSettingProvider::changed);
         vm->chooseFontColor(3);
         vm->chooseBackgroundColor(9);
-        vm->chooseAlignType(QStringLiteral("center"));
-        vm->chooseFontFamily(QStringLiteral("wenkai"));
-        vm->chooseLineHeight(1.7);
-        vm->chooseScreenOrientation(QStringLiteral("horizontal_right"));
-        vm->setMirror(true);
         p.clock.clock().advance(500);
         drainEvents();
         QCOMPARE(saved.size(), 0);
         QVERIFY(p.settingsSent().isEmpty());
+    }
+
+    // Every other choice made again is stored and sent to the phone again, like any choice.
+    void choosingTheChosenChoiceSendsItAgain_data() {
+        QTest::addColumn<TextAction>("choose");
+        QTest::newRow("alignment") << TextAction(
+            [](PageLiveSettingVm &vm) { vm.chooseAlignType(QStringLiteral("center")); });
+        QTest::newRow("font") << TextAction(
+            [](PageLiveSettingVm &vm) { vm.chooseFontFamily(QStringLiteral("wenkai")); });
+        QTest::newRow("line-spacing")
+            << TextAction([](PageLiveSettingVm &vm) { vm.chooseLineHeight(1.7); });
+        QTest::newRow("shape") << TextAction(
+            [](PageLiveSettingVm &vm) { vm.chooseScreenOrientation("horizontal_right"); });
+    }
+    void choosingTheChosenChoiceSendsItAgain() {
+        QFETCH(TextAction, choose);
+        Panels p;
+        QVERIFY(p.storeSample());
+        QVERIFY(p.connectRelay());
+        auto vm = started<PageLiveSettingVm>(p, FromViewType::isFromRemote);
+        QSignalSpy saved(&p.settings, &TavrinSettingProvider::changed);
+        choose(*vm);
+        QTRY_COMPARE(saved.size(), 1);
+        p.clock.clock().advance(150);
+        QTRY_COMPARE(p.settingsSent().size(), 1);
     }
 
     void dragStoresNothingUntilItEnds() {

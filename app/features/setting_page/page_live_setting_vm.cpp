@@ -4,8 +4,7 @@
 
 template <typename T>
 void PageLiveSettingVm::choose(T LiveTextSettings::*field, const T &value, const QString &key) {
-    if (values_.*field == value)
-        return;
+    // Choosing what is already chosen still stores it and sends the record to the phone.
     values_.*field = value;
     emit changed();
     store(key, QJsonValue(value));
@@ -28,12 +27,17 @@ void PageLiveSettingVm::chooseLineHeight(double lineHeight) {
     choose(&LiveTextSettings::lineHeightValue, lineHeight, QStringLiteral("lineHeightValue"));
 }
 
+// A colour chip that is chosen already ignores a tap; every other choice is made again.
 void PageLiveSettingVm::chooseFontColor(int index) {
+    if (values_.fontColorValueChoice == index)
+        return;
     choose(&LiveTextSettings::fontColorValueChoice, qint64(index),
            QStringLiteral("fontColorValueChoice"));
 }
 
 void PageLiveSettingVm::chooseBackgroundColor(int index) {
+    if (values_.backgroundColorValueChoice == index)
+        return;
     choose(&LiveTextSettings::backgroundColorValueChoice, qint64(index),
            QStringLiteral("backgroundColorValueChoice"));
 }

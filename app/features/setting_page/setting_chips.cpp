@@ -115,10 +115,8 @@ FontChoiceRow::FontChoiceRow(QWidget *parent)
     for (const PrompterFontChoice &choice : PrompterFonts::choices()) {
         auto *box = new FontChoiceBox(choice);
         box->setObjectName(QStringLiteral("fontChoice_") + choice.key);
-        connect(box, &FontChoiceBox::tapped, this, [this, box] {
-            if (!box->isSelected())
-                emit chosen(box->key());
-        });
+        // Like the segments, a tap on the chosen font chooses it again.
+        connect(box, &FontChoiceBox::tapped, this, [this, box] { emit chosen(box->key()); });
         boxes_ << box;
         pieces << box;
     }

@@ -105,7 +105,8 @@ void SettingSegments::mouseReleaseEvent(QMouseEvent *event) {
     const int index = indexAt(event->position().toPoint());
     const bool tapped = event->button() == Qt::LeftButton && index >= 0 && index == pressed_;
     pressed_ = -1;
-    if (!tapped || index == selected_)
+    // A tap on the chosen segment is a choice too: it is stored and sent to the phone again.
+    if (!tapped)
         return;
     selected_ = index;
     update();
