@@ -3,6 +3,8 @@
 #include "core/utils/system_ability.h"
 #include "features/phrases_page/board/board_view_model.h"
 #include "standin_seed.h"
+#include "widgets/board/widget_ai_word_render.h"
+#include "widgets/board/widget_xu_xian_render.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -40,6 +42,11 @@ private Q_SLOTS:
         QCOMPARE(rig_->preview().headerTitle(), QStringLiteral("开场话术 3"));
         QCOMPARE(rig_->preview().progressText(), QStringLiteral("进度 0"));
         QVERIFY(rig_->vm().lastCommandAt().has_value());
+        // The preview's guide line lies over its text.
+        QObject *text = rig_->preview().textView();
+        QObject *guideLine = rig_->preview().guideLineView();
+        const QObjectList layers = text->parent()->children();
+        QVERIFY(layers.indexOf(guideLine) > layers.indexOf(text));
 
         // A script the desktop cannot load still goes to the phone, and the console says so.
         rig_->clearCommands();

@@ -66,7 +66,8 @@ SyncPreviewPane::SyncPreviewPane(PrompterConsoleVm &vm, TavrinSettingProvider &s
     guideLine_ = new WidgetXuXianRender(engine, board_);
     render_ = new WidgetAiWordRender(engine, board_);
     render_->list().setFocusPolicy(Qt::NoFocus);
-    guideLine_->stackUnder(render_);
+    // Unlike the board, the preview draws its guide line over the text.
+    guideLine_->raise();
     QPointer<QWidget> board(board_);
     engine.boardKey().attach([board]() -> std::optional<QRectF> {
         if (!board || !board->window())

@@ -31,6 +31,7 @@ public:
     bool showsBoard() const;
     bool waitingForSettings() const { return !config_.has_value(); }
     WidgetAiWordRender *textView() const { return render_; }
+    WidgetXuXianRender *guideLineView() const { return guideLine_; }
     int settingsReads() const { return settingsReads_; }
 
 protected:
