@@ -199,10 +199,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("units");
         QTest::addColumn<QString>("count");
         QTest::addColumn<QString>("estimate");
-        QTest::newRow("empty") << 0 << QStringLiteral("字数 0") << QStringLiteral("预计:0秒");
-        QTest::newRow("two") << 2 << QStringLiteral("字数 2") << QStringLiteral("预计:0秒");
+        QTest::newRow("empty") << 0 << QStringLiteral("字数0") << QStringLiteral("预计:0秒");
+        QTest::newRow("two") << 2 << QStringLiteral("字数2") << QStringLiteral("预计:0秒");
         QTest::newRow("four-hundred")
-            << 400 << QStringLiteral("字数 400") << QStringLiteral("预计:1分40秒");
+            << 400 << QStringLiteral("字数400") << QStringLiteral("预计:1分40秒");
     }
     void counters() {
         QFETCH(int, units);
@@ -241,7 +241,7 @@ private Q_SLOTS:
             QCOMPARE(field->toPlainText(), QString(999, QLatin1Char('a')) + QStringLiteral("你"));
         }
         QVERIFY(field->length() <= 1000);
-        QCOMPARE(dialog->countLabel()->text(), QStringLiteral("字数 %1").arg(field->length()));
+        QCOMPARE(dialog->countLabel()->text(), QStringLiteral("字数%1").arg(field->length()));
         QCOMPARE(dialog->vm()->contentText(), field->toPlainText());
     }
 
@@ -256,7 +256,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->searchField()->text(), QStringLiteral("<b>搜</b>"));
         QCOMPARE(dialog->categoryLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(dialog->categoryLabel()->text(), QStringLiteral(" 娱乐分类:  我的常用语"));
-        QCOMPARE(dialog->countLabel()->text(), QStringLiteral("字数 5"));
+        QCOMPARE(dialog->countLabel()->text(), QStringLiteral("字数5"));
         QCOMPARE(dialog->fontSlider()->minimum(), 12.0);
         QCOMPARE(dialog->fontSlider()->maximum(), 28.0);
         QCOMPARE(dialog->fontSlider()->divisions(), 16);

@@ -83,7 +83,7 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(page->width(), PageEditWord::maxWidth);
         QCOMPARE(page->height(), qRound(800 * PageEditWord::heightShare));
-        QCOMPARE(labelText(page, "wordCount"), QStringLiteral("字数 0"));
+        QCOMPARE(labelText(page, "wordCount"), QStringLiteral("字数0"));
         QCOMPARE(labelText(page, "readingTime"), QStringLiteral("预计:0秒"));
         QCOMPARE(labelText(page, "folderLabel"), QStringLiteral(" 文件夹:  无"));
         typeText(page->titleField(),
@@ -92,7 +92,7 @@ private Q_SLOTS:
         typeText(page->editor()->textArea(), QStringLiteral("<b>不是标签"));
         QTest::keyClick(page->editor()->textArea(), Qt::Key_Return, Qt::ShiftModifier);
         typeText(page->editor()->textArea(), QStringLiteral("第二行"));
-        QTRY_COMPARE(labelText(page, "wordCount"), QStringLiteral("字数 11"));
+        QTRY_COMPARE(labelText(page, "wordCount"), QStringLiteral("字数11"));
         QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
         pressSave(page);
         QVERIFY(waitFor(result).ok());

@@ -114,7 +114,7 @@ Future<bool> EntertainmentLineEditVm::save() {
 }
 
 QString EntertainmentLineEditVm::countText(int units) {
-    return QStringLiteral("字数 %1").arg(units);
+    return QStringLiteral("字数%1").arg(units);
 }
 
 QString EntertainmentLineEditVm::estimateText(int units) {

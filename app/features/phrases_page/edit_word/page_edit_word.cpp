@@ -240,7 +240,7 @@ QWidget *PageEditWord::buildPreviewCard() {
 }
 
 void PageEditWord::render() {
-    count_->setText(QStringLiteral("字数 ") + QString::number(vm_->wordCount()));
+    count_->setText(QStringLiteral("字数") + QString::number(vm_->wordCount()));
     time_->setText(QStringLiteral("预计:") + vm_->readingTime());
     const std::optional<ModelFolder> &folder = vm_->folder();
     const QString folderTitle =
