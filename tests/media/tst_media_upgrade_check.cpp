@@ -80,7 +80,9 @@ private Q_SLOTS:
     void badAddressesAreRefused();
     void unreadableRecordFails_data();
     void unreadableRecordFails();
-    void secondCheckWhileOneRunsDoesNothing();
+    void checksOfTwoCallersEachShowTheirResult();
+    void twoChecksFindingNewsShowOneOffer();
+    void anAnswerWaitsWhileTheFrameIsCovered();
 
 private:
     QStringList toasts() const { return toasts_; }
@@ -331,19 +333,55 @@ void TestUpgradeCheck::unreadableRecordFails() {
     QVERIFY(launcher_->starts().isEmpty());
 }
 
-void TestUpgradeCheck::secondCheckWhileOneRunsDoesNothing() {
+// The button's check while the frame's silent one is still waiting for its answer.
+void TestUpgradeCheck::checksOfTwoCallersEachShowTheirResult() {
+    StandinFixture standin;
+    QVERIFY(standin.started());
+    offerNewer(standin);
+    setLocalVersion(QStringLiteral("6.9.0+690"));
+    Window window;
+    const Future<bool> silent = checkAndPromptVersionUpgrade(&window.widget, false);
+    const Future<bool> asked = checkAndPromptVersionUpgrade(&window.widget, true);
+    QVERIFY(!waitFor(silent).value());
+    QVERIFY(!waitFor(asked).value());
+    QCOMPARE(toasts(), QStringList{QStringLiteral("已是最新版本")});
+}
+
+void TestUpgradeCheck::twoChecksFindingNewsShowOneOffer() {
     StandinFixture standin;
     QVERIFY(standin.started());
     offerNewer(standin);
     Window window;
     const Future<bool> first = checkAndPromptVersionUpgrade(&window.widget, false);
     const Future<bool> second = checkAndPromptVersionUpgrade(&window.widget, true);
-    QVERIFY(second.isFinished());
-    QVERIFY(!second.result().value());
     QTRY_VERIFY_WITH_TIMEOUT(window.offer(), 15000);
+    QVERIFY(waitFor(first.isFinished() ? first : second).value());
     QCOMPARE(window.widget.findChildren<UpgradeOfferCard *>().size(), 1);
     answer(window.offer(), false);
     QVERIFY(waitFor(first).value());
+    QVERIFY(waitFor(second).value());
+}
+
+// A board covers the frame while the silent check's answer arrives: the offer waits for the
+// frame instead of being dropped, and never shows over the board.
+void TestUpgradeCheck::anAnswerWaitsWhileTheFrameIsCovered() {
+    StandinFixture standin;
+    QVERIFY(standin.started());
+    offerNewer(standin);
+    Window window;
+    auto *frame = new QWidget(&window.widget);
+    frame->show();
+    frame->hide();
+    const Future<bool> check = checkAndPromptVersionUpgrade(frame, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!standin.requestsTo(QStringLiteral("/api/common/version")).isEmpty(),
+                             15000);
+    QTest::qWait(300); // whatever arrives meanwhile must not show
+    QVERIFY(!window.offer() || !window.offer()->isVisible());
+    QVERIFY(!check.isFinished());
+    frame->show();
+    QTRY_VERIFY_WITH_TIMEOUT(window.offer() && window.offer()->isVisible(), 15000);
+    answer(window.offer(), false);
+    QVERIFY(waitFor(check).value());
 }
 
 QTEST_MAIN(TestUpgradeCheck)

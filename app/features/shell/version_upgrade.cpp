@@ -8,11 +8,15 @@
 #include "features/shell/installer_launch.h"
 #include "features/shell/upgrade_offer_card.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace {
-bool checkRunning = false;
+// The offer on screen: a second check that finds the same news leaves it to that one.
+QPointer<OverlayDialog> openOffer;
 
 bool stillShown(const QPointer<QWidget> &context) {
     return context && context->isVisible();
@@ -51,16 +55,36 @@ public:
         , askedByUser_(askedByUser) {}
 
     Future<bool> start() {
-        checkRunning = true;
         Api::apiVersion().then(this, [this](const Result<ModelVersion> &version) {
-            if (!version.ok())
-                return failed(version.error());
-            onVersion(version.value());
+            whenShown([this, version] {
+                if (!version.ok())
+                    return failed(version.error());
+                onVersion(version.value());
+            });
         });
         return result_;
     }
 
 private:
+    // A frame covered by a board is still there: its answer waits until it shows again, so
+    // nothing pops up over the board. A frame that goes ends the check.
+    void whenShown(std::function<void()> step) {
+        if (!context_ || context_->isVisible())
+            return step();
+        pending_ = std::move(step);
+        context_->installEventFilter(this);
+        contextGone_ = connect(context_, &QObject::destroyed, this, [this] { finish(false); });
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == context_ && event->type() == QEvent::Show && pending_) {
+            context_->removeEventFilter(this);
+            disconnect(contextGone_);
+            std::exchange(pending_, nullptr)();
+        }
+        return false;
+    }
+
     void onVersion(const ModelVersion &version) {
         const qint64 local = localBuild();
         const AndroidRow row = version.windowsRow.value_or(AndroidRow{});
@@ -74,7 +98,10 @@ private:
         }
         if (!stillShown(context_))
             return finish(false);
+        if (openOffer)
+            return finish(true);
         auto *dialog = new OverlayDialog(context_);
+        openOffer = dialog;
         auto *card = new UpgradeOfferCard(offerFor(row, remote));
         connect(card, &UpgradeOfferCard::answered, dialog,
                 [dialog](bool update) { dialog->done(update ? 1 : 0); });
@@ -94,23 +121,23 @@ private:
     }
 
     void finish(bool offered) {
-        checkRunning = false;
+        if (result_.isFinished())
+            return;
         result_.complete(offered);
         deleteLater();
     }
 
     QPointer<QWidget> context_;
     bool askedByUser_;
+    std::function<void()> pending_;
+    QMetaObject::Connection contextGone_;
     Future<bool> result_;
 };
 } // namespace
 
+// Each caller runs one check at a time (the settings dialog's button is busy meanwhile, the
+// frame checks once); checks of different callers may overlap.
 Future<bool> checkAndPromptVersionUpgrade(QWidget *context, bool askedByUser) {
-    if (checkRunning) {
-        // The silent check and the settings dialog's button can meet; one offer at a time.
-        LogUtils::i(QStringLiteral("检查更新已在进行中"));
-        return Future<bool>::ready(false);
-    }
     auto *check = new VersionUpgradeCheck(context, askedByUser);
     return check->start();
 }
