@@ -140,6 +140,15 @@ void TestBoardFrame::sizesAreNeverStoredOutsideTheNormalState() {
     waitFor(BoardDesktopWindowSession::leavePrompterWindowFrame());
     QVERIFY(!WindowManager::instance().isFullScreen());
     QCOMPARE(stored("window_board_session_w"), board);
+    // The main window comes back maximised, as it was before the board.
+    QTRY_VERIFY(WindowManager::instance().isMaximized());
+    QCOMPARE(stored("window_before_board_w"), std::optional<double>(1100));
+
+    // A board entered from a normal window leaves it normal.
+    frame.window.setWindowState(Qt::WindowNoState);
+    waitFor(BoardDesktopWindowSession::enterPrompterWindowFrame());
+    waitFor(BoardDesktopWindowSession::leavePrompterWindowFrame());
+    QVERIFY(!WindowManager::instance().isMaximized());
 }
 
 void TestBoardFrame::aResizeDragWritesAFewTimesASecondAndOnLeave() {

@@ -18,6 +18,8 @@ public:
     }
 
     bool active = false;
+    // A main window maximised before the board is maximised again after it.
+    bool mainWasMaximized = false;
     std::optional<QSizeF> pending;
     std::optional<qint64> lastWriteMs;
     int writes = 0;
@@ -99,6 +101,7 @@ Future<Unit> BoardDesktopWindowSession::enterPrompterWindowFrame() {
         return Future<Unit>::ready(Unit{});
     state.reset();
     state.active = true;
+    state.mainWasMaximized = manager.isMaximized();
     if (inNormalState(manager))
         WindowFrameCache::saveBeforeBoard(before);
     // The frame is a small window over the streaming software, never a full or maximised one.
@@ -132,6 +135,8 @@ Future<Unit> BoardDesktopWindowSession::leavePrompterWindowFrame() {
     if (main)
         manager.setSize(toWindowSize(*main));
     manager.center();
+    if (std::exchange(state.mainWasMaximized, false))
+        manager.maximize();
     return flushed;
 }
 
