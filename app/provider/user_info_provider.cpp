@@ -24,22 +24,22 @@ UserInfoProvider::UserInfoProvider(QObject *parent)
 Future<Unit> UserInfoProvider::assign() {
     Future<Unit> done;
     const quint64 generation = generation_;
-    Api::apiGetUserInfo().then(
-        this, [this, generation, done](const Result<ModelUserInfo> &fetched) {
-            if (generation != generation_) {
-                finish(done);
-                return;
-            }
-            if (fetched.ok() && fetched->user) {
-                keepFetched(fetched.value(), generation, done);
-                return;
-            }
-            // A success reply without the account is no user: it must not replace the cache.
-            LogUtils::e(QStringLiteral("获取用户信息失败 ") +
-                        (fetched.ok() ? QStringLiteral("回复中没有用户记录") : fetched.error()));
-            useCachedUser();
+    Api::apiGetUserInfo().then(this, [this, generation,
+                                      done](const Result<ModelUserInfo> &fetched) {
+        if (generation != generation_) {
             finish(done);
-        });
+            return;
+        }
+        if (fetched.ok() && fetched->user) {
+            keepFetched(fetched.value(), generation, done);
+            return;
+        }
+        // A success reply without the account is no user: it must not replace the cache.
+        const QString error = fetched.ok() ? QStringLiteral("回复中没有用户记录") : fetched.error();
+        LogUtils::e(QStringLiteral("获取用户信息失败 ") + error);
+        useCachedUser();
+        finish(done, Result<Unit>::failure(error));
+    });
     return done;
 }
 
@@ -78,9 +78,9 @@ void UserInfoProvider::useCachedUser() {
     user_ = cached.value();
 }
 
-void UserInfoProvider::finish(const Future<Unit> &done) {
+void UserInfoProvider::finish(const Future<Unit> &done, const Result<Unit> &outcome) {
     emit changed();
-    done.complete(Unit{});
+    done.complete(outcome);
 }
 
 void UserInfoProvider::setNull() {

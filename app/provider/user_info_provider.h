@@ -19,7 +19,8 @@ public:
     const std::optional<ModelUserInfo> &user() const { return user_; }
 
     // Fetches the user and caches it (without token, device fields or password) under the
-    // preference "user"; falls back to that cache. Never fails; notifies once at the end.
+    // preference "user"; falls back to that cache, and then fails with the fetch's error.
+    // Notifies once at the end.
     Future<Unit> assign();
     // Forgets the user and notifies; a fetch still in flight then keeps nothing.
     void setNull();
@@ -30,7 +31,7 @@ Q_SIGNALS:
 private:
     void keepFetched(const ModelUserInfo &fetched, quint64 generation, const Future<Unit> &done);
     void useCachedUser();
-    void finish(const Future<Unit> &done);
+    void finish(const Future<Unit> &done, const Result<Unit> &outcome = Unit{});
 
     std::optional<ModelUserInfo> user_;
     // Counts sign-outs: a fetch that was in flight when the user was cleared must not bring the

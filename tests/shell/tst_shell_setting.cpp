@@ -244,6 +244,14 @@ private Q_SLOTS:
         QVERIFY(waitFor(vm->setGender(1 - other)).ok());
         QVERIFY(toasts.last().at(0).toString().startsWith(QStringLiteral("设置失败")));
         QCOMPARE(vm->gender(), other);
+
+        // The change reached the service but the record could not be read back: the control
+        // still shows the old value, so no success is claimed.
+        standin_->api().injectFault("/api/passport/userinfo", down);
+        QVERIFY(waitFor(vm->setGender(1 - other)).ok());
+        QCOMPARE(standin_->requestsTo("/api/passport/update").size(), sent + 2);
+        QVERIFY(toasts.last().at(0).toString().startsWith(QStringLiteral("设置失败")));
+        QCOMPARE(vm->gender(), other);
     }
 
     // Unticking a row stores it under "shell_shortcut_enabled" and greys the row; a damaged

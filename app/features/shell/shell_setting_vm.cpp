@@ -191,10 +191,14 @@ Future<Unit> ShellSettingVm::setGender(int value) {
                 done.complete(Unit{});
                 return;
             }
-            users_.assign().then(this, [busy, value, done](const Result<Unit> &) {
+            users_.assign().then(this, [busy, value, done](const Result<Unit> &refreshed) {
                 busy.close();
-                ToastLayer::instance().showText(value == 1 ? QStringLiteral("已切换为男主播")
-                                                           : QStringLiteral("已切换为女主播"));
+                // The control shows the refreshed record: without it, success would be a lie.
+                if (!refreshed.ok())
+                    ToastLayer::instance().showText(QStringLiteral("设置失败") + refreshed.error());
+                else
+                    ToastLayer::instance().showText(value == 1 ? QStringLiteral("已切换为男主播")
+                                                               : QStringLiteral("已切换为女主播"));
                 done.complete(Unit{});
             });
         });
