@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTextCursor>
 
 namespace {
 
@@ -104,7 +105,7 @@ QWidget *SensitiveView::buildEditorCard() {
     buttons->addWidget(add_);
     layout->addLayout(buttons);
 
-    connect(clear_, &QPushButton::clicked, field_, &QPlainTextEdit::clear);
+    connect(clear_, &QPushButton::clicked, this, &SensitiveView::clearText);
     connect(copy_, &QPushButton::clicked, this, &SensitiveView::copyText);
     connect(add_, &QPushButton::clicked, this, &SensitiveView::addToScripts);
     return card;
@@ -204,6 +205,16 @@ void SensitiveView::renderSummary() {
         chip->setObjectName(QStringLiteral("hitChip"));
         chips_->addWidget(chip);
     }
+}
+
+void SensitiveView::clearText() {
+    // One edit the user can undo: QPlainTextEdit::clear would also drop the undo history, and a
+    // stray click would lose the whole text for good.
+    QTextCursor cursor(field_->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
 }
 
 void SensitiveView::copyText() {
