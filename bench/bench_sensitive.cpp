@@ -73,7 +73,8 @@ Figures figures(QList<double> ms) {
     return {ms[ms.size() / 2], ms[ms.size() * 95 / 100]};
 }
 
-// Keystrokes at `position` of the field (-1: its end), each until its frame is drawn.
+// Keystrokes at `position` of the field (-1: its end; elsewhere with the caret's line in the
+// middle of the view), each until its frame is drawn.
 Figures typing(QPlainTextEdit *field, int position) {
     QTextCursor cursor = field->textCursor();
     if (position < 0)
@@ -81,6 +82,8 @@ Figures typing(QPlainTextEdit *field, int position) {
     else
         cursor.setPosition(position);
     field->setTextCursor(cursor);
+    if (position >= 0)
+        field->centerCursor();
     QCoreApplication::processEvents();
     QList<double> ms;
     for (int i = 0; i < 90; ++i) {
@@ -152,6 +155,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     const Figures atEnd = typing(field, -1);
+    // Back to 9,900 characters, so the middle's keystrokes stay within the field's limit too.
+    field->setPlainText(text);
     const Figures inMiddle = typing(field, 4950);
 
     const SensitiveHitMatcher matcher(words);

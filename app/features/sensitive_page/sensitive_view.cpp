@@ -4,6 +4,7 @@
 #include "features/phrases_page/edit_word/page_edit_word.h"
 #include "features/sensitive_page/sensitive_highlighter.h"
 #include "features/sensitive_page/sensitive_vm.h"
+#include "widgets/changed_lines_repaint.h"
 #include "widgets/dashed_border.h"
 #include "widgets/flow_layout.h"
 #include "widgets/length_limited_text_edit.h"
@@ -87,6 +88,7 @@ QWidget *SensitiveView::buildEditorCard() {
     field_->setFont(font);
     field_->setMinimumHeight(field_->fontMetrics().lineSpacing() * minimumLines + 16);
     highlighter_ = new SensitiveHighlighter(field_->document());
+    new ChangedLinesRepaint(field_);
     connect(field_, &QPlainTextEdit::textChanged, this,
             [this] { vm_->textController()->setText(field_->toPlainText()); });
     DashedBorderStyle border;
