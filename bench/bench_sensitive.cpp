@@ -1,65 +1,174 @@
-// Sensitive-word marks while typing: a 9,999-character text (one paragraph, the worst case, as
-// the highlighter works a paragraph at a time) checked against 200 hit words; each keystroke
-// re-marks its paragraph. Prints the median and p95 time of a keystroke.
-#include "features/sensitive_page/sensitive_highlighter.h"
-#include "widgets/length_limited_text_edit.h"
+// The sensitive-word page while typing: a 9,900-character text (one paragraph, the worst case:
+// the field lays out and the highlighter marks a paragraph at a time) checked by the stand-in
+// against 200 hit words, then typed into at its end and in its middle. A keystroke is timed
+// from the key press until its frame is drawn. Also the marking alone, on that text and on a
+// 256K-unit text where every unit is a hit.
+#include "api_server.h"
+#include "core/utils/system_ability.h"
+#include "features/sensitive_page/sensitive_hit_matcher.h"
+#include "features/sensitive_page/sensitive_page.h"
+#include "features/sensitive_page/sensitive_vm.h"
+#include "main/app_theme.h"
+#include "support/bench_support.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
+namespace {
+
+QStringList hitWords() {
     QStringList words;
     for (int i = 0; i < 200; ++i)
         words.append(QStringLiteral("词%1号").arg(i));
+    return words;
+}
+
+QString checkedText(const QStringList &words) {
     QString text;
     for (int i = 0; text.size() < 9900; ++i)
         text += (i % 7 == 0 ? words[i % 200] : QStringLiteral("大家好欢迎来到直播间"));
-    // The same typing with and without marks: the difference is what marking costs.
-    const auto typing = [&](bool marked) {
-        LengthLimitedTextEdit field(9999);
-        field.resize(800, 600);
-        auto *highlighter = new SensitiveHighlighter(field.document());
-        highlighter->setWords(marked ? words : QStringList{});
-        field.setPlainText(text.left(9900));
-        field.show();
-        QCoreApplication::processEvents();
-        field.moveCursor(QTextCursor::End);
-        QList<double> ms;
-        for (int i = 0; i < 90; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-            QApplication::sendEvent(&field, &press);
-            QCoreApplication::processEvents();
-            ms.append(timer.nsecsElapsed() / 1e6);
+    return text.left(9900);
+}
+
+// The stand-in answering the check with the words found, in a thread of its own.
+class StandinThread : public QThread {
+public:
+    std::promise<quint16> port;
+
+protected:
+    void run() override {
+        StandinApiServer api;
+        StandinApiServer::Options options;
+        options.certDir = QStringLiteral(NORVA_TEST_CA_DIR);
+        QString error;
+        if (!api.start(options, &error)) {
+            std::fprintf(stderr, "stand-in: %s\n", qPrintable(error));
+            port.set_value(0);
+            return;
         }
-        std::sort(ms.begin(), ms.end());
-        return ms;
-    };
-    const QList<double> plain = typing(false);
-    const QList<double> ms = typing(true);
-    const SensitiveHitMatcher matcher(words);
-    const QString whole = text.left(9900);
-    QList<double> marking;
+        api.setSensitiveWords(hitWords());
+        port.set_value(api.port());
+        exec();
+    }
+};
+
+struct Figures {
+    double median = 0;
+    double p95 = 0;
+};
+
+Figures figures(QList<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[ms.size() * 95 / 100]};
+}
+
+// Keystrokes at `position` of the field (-1: its end; elsewhere with the caret's line in the
+// middle of the view), each until its frame is drawn.
+Figures typing(QPlainTextEdit *field, int position) {
+    QTextCursor cursor = field->textCursor();
+    if (position < 0)
+        cursor.movePosition(QTextCursor::End);
+    else
+        cursor.setPosition(position);
+    field->setTextCursor(cursor);
+    if (position >= 0)
+        field->centerCursor();
+    QCoreApplication::processEvents();
+    QList<double> ms;
     for (int i = 0; i < 90; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const auto marks = matcher.marks(whole);
-        marking.append(timer.nsecsElapsed() / 1e6);
-        if (marks.isEmpty())
-            return 1;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(field, &release);
+        QCoreApplication::processEvents();
+        ms.append(timer.nsecsElapsed() / 1e6);
     }
-    std::sort(marking.begin(), marking.end());
-    std::printf("finding the marks alone: median %.2f ms, p95 %.2f ms\n", marking[45], marking[85]);
-    std::printf("keystroke in %d characters, %d hit words: median %.2f ms, p95 %.2f ms;"
-                " without marks: median %.2f ms, p95 %.2f ms\n",
-                int(text.left(9900).size()), int(words.size()), ms[45], ms[85], plain[45],
-                plain[85]);
+    return figures(ms);
+}
+
+Figures marking(const SensitiveHitMatcher &matcher, const QString &text, int runs) {
+    QList<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto marks = matcher.marks(text);
+        ms.append(timer.nsecsElapsed() / 1e6);
+        if (marks.isEmpty())
+            std::exit(1);
+    }
+    return figures(ms);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QTemporaryDir home;
+    BenchSupport::useHome(home.path());
+    QApplication app(argc, argv);
+    SystemAbility::resetForTests();
+    StandinThread standin;
+    std::future<quint16> announced = standin.port.get_future();
+    standin.start();
+    const quint16 port = announced.get();
+    if (port == 0)
+        return 1;
+    const auto stop = qScopeGuard([&] {
+        standin.quit();
+        standin.wait();
+    });
+    BenchSupport::useStandin(port);
+    if (!BenchSupport::signInDemo()) {
+        std::fprintf(stderr, "sign-in failed\n");
+        return 1;
+    }
+
+    const QStringList words = hitWords();
+    const QString text = checkedText(words);
+    // The page as the main frame shows it in the program's window.
+    QWidget window;
+    AppTheme::apply(&window);
+    window.resize(1200, 800);
+    auto *page = new SensitivePage(&window);
+    page->setGeometry(0, 0, 1200 - 220, 800 - 70);
+    window.show();
+    auto *field = page->findChild<QPlainTextEdit *>(QStringLiteral("sensitiveField"));
+    field->setFocus();
+    QApplication::clipboard()->setText(text);
+    field->paste();
+    page->findChild<QPushButton *>(QStringLiteral("detect"))->click();
+    const SensitiveVm *vm = page->viewModel();
+    if (!BenchSupport::waitUntil([&] { return !vm->loading() && !vm->hits().isEmpty(); })) {
+        std::fprintf(stderr, "the check did not answer\n");
+        return 1;
+    }
+    const Figures atEnd = typing(field, -1);
+    // Back to 9,900 characters, so the middle's keystrokes stay within the field's limit too.
+    field->setPlainText(text);
+    const Figures inMiddle = typing(field, 4950);
+
+    const SensitiveHitMatcher matcher(words);
+    const Figures marks = marking(matcher, text, 90);
+    const Figures everyUnit =
+        marking(SensitiveHitMatcher({QStringLiteral("a")}), QString(256 * 1024, u'a'), 5);
+    std::printf("keystroke in %d characters, %d of %d hit words found, at the end: median %.2f ms,"
+                " p95 %.2f ms; in the middle: median %.2f ms, p95 %.2f ms\n",
+                int(text.size()), int(vm->hits().size()), int(words.size()), atEnd.median,
+                atEnd.p95, inMiddle.median, inMiddle.p95);
+    std::printf("finding the marks alone: median %.2f ms, p95 %.2f ms\n", marks.median, marks.p95);
+    std::printf("marking 262144 units, every one a hit: median %.1f ms\n", everyUnit.median);
     std::fflush(stdout);
     return 0;
 }

@@ -50,6 +50,19 @@ private Q_SLOTS:
         QTest::newRow("no words") << QStringList{} << "abc" << QStringList{};
         QTest::newRow("empty text") << QStringList{"a"} << "" << QStringList{};
         QTest::newRow("emoji beside a hit") << QStringList{"好"} << "😀好😀" << QStringList{"2+1"};
+        QTest::newRow("hit after an emoji hit")
+            << QStringList{"😀", "bad"} << "😀 bad" << QStringList{"0+2", "3+3"};
+        QTest::newRow("hits after a supplementary-plane hit")
+            << QStringList{"𠮷", "坏"} << "𠮷野家 坏 坏" << QStringList{"0+2", "5+1", "7+1"};
+        QTest::newRow("half a pair is no word")
+            << QStringList{QString(QChar(0xD83D)), QString(QChar(0xDE00)), "x"} << "😀x"
+            << QStringList{"2+1"};
+        QTest::newRow("long word swallows earlier marks")
+            << QStringList{"b", "d", "abcde"} << "abcdef" << QStringList{"0+5"};
+        QTest::newRow("touching hits join")
+            << QStringList{"ab", "cd"} << "abcd ab" << QStringList{"0+4", "5+2"};
+        QTest::newRow("repeated letters")
+            << QStringList{"aa"} << "aaab aa" << QStringList{"0+3", "5+2"};
     }
     void marks() {
         QFETCH(QStringList, words);

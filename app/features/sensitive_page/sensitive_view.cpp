@@ -4,6 +4,7 @@
 #include "features/phrases_page/edit_word/page_edit_word.h"
 #include "features/sensitive_page/sensitive_highlighter.h"
 #include "features/sensitive_page/sensitive_vm.h"
+#include "widgets/changed_lines_repaint.h"
 #include "widgets/dashed_border.h"
 #include "widgets/flow_layout.h"
 #include "widgets/length_limited_text_edit.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTextCursor>
 
 namespace {
 
@@ -86,6 +88,7 @@ QWidget *SensitiveView::buildEditorCard() {
     field_->setFont(font);
     field_->setMinimumHeight(field_->fontMetrics().lineSpacing() * minimumLines + 16);
     highlighter_ = new SensitiveHighlighter(field_->document());
+    new ChangedLinesRepaint(field_);
     connect(field_, &QPlainTextEdit::textChanged, this,
             [this] { vm_->textController()->setText(field_->toPlainText()); });
     DashedBorderStyle border;
@@ -104,7 +107,7 @@ QWidget *SensitiveView::buildEditorCard() {
     buttons->addWidget(add_);
     layout->addLayout(buttons);
 
-    connect(clear_, &QPushButton::clicked, field_, &QPlainTextEdit::clear);
+    connect(clear_, &QPushButton::clicked, this, &SensitiveView::clearText);
     connect(copy_, &QPushButton::clicked, this, &SensitiveView::copyText);
     connect(add_, &QPushButton::clicked, this, &SensitiveView::addToScripts);
     return card;
@@ -204,6 +207,16 @@ void SensitiveView::renderSummary() {
         chip->setObjectName(QStringLiteral("hitChip"));
         chips_->addWidget(chip);
     }
+}
+
+void SensitiveView::clearText() {
+    // One edit the user can undo: QPlainTextEdit::clear would also drop the undo history, and a
+    // stray click would lose the whole text for good.
+    QTextCursor cursor(field_->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
 }
 
 void SensitiveView::copyText() {

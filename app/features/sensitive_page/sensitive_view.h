@@ -21,6 +21,7 @@ private:
     QWidget *buildPanel();
     void render();
     void renderSummary();
+    void clearText();
     void copyText();
     void addToScripts();
 
