@@ -118,6 +118,15 @@ private Q_SLOTS:
                "<p>a</p><p class=\"r\">b</p><p class='x g'>c</p><p class=r style=\"color:#000\">"
                "d</p><span class=r>e</span>"
             << "«c=#0000FF:a»¶«c=#FF0000:b»¶«c=#00FF00:c»¶«c=#000000:d»¶«c=#FF0000:e»¶";
+        // Each value comes from the most specific rule that sets it, the later of equals;
+        // sheets in later style elements count as later rules.
+        QTest::newRow("style-sheet-ranks")
+            << "<style>.a { color: #ff0000 } .b { color: #0000ff; font-weight: bold } "
+               ".a { font-style: italic } p.a { text-decoration: underline }</style>"
+               "<p class=\"b a\">x</p><style>.a { color: #00ff00 } p { font-weight: normal; "
+               "text-decoration: none } * { font-style: normal }</style>"
+               "<p class=\"a b\">y</p><div class=\"a\">z</div><p class=\"A\">w</p>"
+            << "«b i u c=#0000FF:x»¶«b i u c=#00FF00:y»¶«i c=#00FF00:z»¶w¶";
         QTest::newRow("quoted-entity-in-style")
             << "<span style=\"font-family:&quot;A;B&quot;;color:#f00\">a</span>"
             << "«c=#FF0000:a»¶";
