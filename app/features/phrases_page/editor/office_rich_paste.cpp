@@ -49,7 +49,7 @@ qsizetype edgeBlanks(const QString &text, bool atEnd) {
     qsizetype count = 0;
     while (count < text.size()) {
         const QChar c = atEnd ? text[text.size() - 1 - count] : text[count];
-        if (c != u' ' && c != u'\t' && c != noBreakSpace)
+        if (c != u' ' && c != u'\t')
             break;
         ++count;
     }
@@ -137,7 +137,7 @@ private:
                 attributes.insert(editor_text_format::bold, true);
             QString text = pieces[i].text;
             // The blanks that the HTML's own line breaks and indentation leave at the ends of
-            // a paragraph show nowhere.
+            // a paragraph show nowhere. No-break spaces are the writer's own (an indent).
             if (i == first)
                 text.remove(0, edgeBlanks(text, false));
             if (i == last)
