@@ -95,6 +95,16 @@ private Q_SLOTS:
         QTest::newRow("style-element")
             << "<style>p { background: #ffff00 } .b { font-weight: 700 }</style><p>x</p>"
             << "<style>p { background-color:#ffff00;} .b { font-weight:bold;}</style><p>x</p>";
+        // Only a real style element holds CSS: not a tag that merely begins with "style",
+        // nor a "<style>" inside a script or a comment, nor a quoted ">" in a tag.
+        QTest::newRow("style-tags-that-are-none")
+            << "<style:x>Background: red</style:x><script><style></script><p>Background: red"
+               "</p><!-- <style> -->Background: red"
+            << "<style:x>Background: red</style:x><script><style></script><p>Background: red"
+               "</p><!-- <style> -->Background: red";
+        QTest::newRow("quoted-greater-than-in-a-tag")
+            << "<p title=\"a>b\" style=\"background: red\">Background: red</p>"
+            << "<p title=\"a>b\" style=\"background-color:red;\">Background: red</p>";
         QTest::newRow("source-line-breaks-stay") << "<p>one long\nparagraph</p>"
                                                  << "<p>one long\nparagraph</p>";
     }

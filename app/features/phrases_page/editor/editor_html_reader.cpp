@@ -658,6 +658,12 @@ QList<EditorOperation> htmlToEditorOperations(const QString &html) {
     return HtmlReader().read(html);
 }
 
+bool isRawTextHtmlElement(QStringView name) {
+    const LowerName lower = lowerName(name);
+    const TagInfo *info = lower.size > 0 ? findTag(lower.view()) : nullptr;
+    return info && (info->flags & rawText);
+}
+
 QList<EditorOperation> editorCopyHtmlToEditorOperations(const QString &html) {
     return HtmlReader(nullptr, false).read(html);
 }

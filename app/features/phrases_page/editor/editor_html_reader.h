@@ -22,6 +22,10 @@ QList<EditorOperation> htmlToEditorOperations(const QString &html);
 // only: its text is bold where the runs say so, not because it stands in a heading.
 QList<EditorOperation> editorCopyHtmlToEditorOperations(const QString &html);
 
+// True for an element whose content the reader takes as raw text, not HTML (style sheets,
+// scripts, titles, ...).
+bool isRawTextHtmlElement(QStringView name);
+
 // Receives operations of whole lines, in order.
 using EditorOperationSink = std::function<void(QList<EditorOperation> &&operations)>;
 // The same operations as htmlToEditorOperations, handed to `sink` in pieces of whole lines
