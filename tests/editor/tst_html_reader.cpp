@@ -104,6 +104,13 @@ private Q_SLOTS:
                "<span style=\"color:#ff00ff00\">d</span>"
                "<span style=\"color:#f00\"><span style=\"color:windowtext\">e</span></span>"
             << "«c=#FF0000:a»«c=#00FF00:b»«c=#0000FF:c»«c=#00FF00:d»«c=#FF0000:e»¶";
+        // Numbers beyond any range are clamped, and what is no number is no colour.
+        QTest::newRow("colour-channels-out-of-range")
+            << "<span style=\"color:rgb(1e300, -1e300, 50%)\">a</span>"
+               "<span style=\"color:rgba(0, 0, 255, 1e300%)\">b</span>"
+               "<span style=\"color:#f00\"><span style=\"color:rgb(nan, 0, 0)\">c</span>"
+               "<span style=\"color:rgba(0, 0, 0, nan)\">d</span></span>"
+            << "«c=#FF0080:a»«c=#0000FF:b»«c=#FF0000:cd»¶";
         QTest::newRow("backgrounds")
             << "<p style=\"background:#ff0\">block</p>"
                "<p><span style=\"background-color:yellow\">a<b>b</b>"

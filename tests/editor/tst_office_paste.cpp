@@ -351,7 +351,7 @@ private Q_SLOTS:
     }
 
     // Wired into a controller: the clipboard hook pastes office HTML; HTML dropped from
-    // outside is cleaned as well.
+    // outside is cleaned as well; a copy from an editor of the program is pasted as it is.
     void installedHooks() {
         RichTextController controller;
         installOfficePasteHooks(controller);
@@ -365,6 +365,13 @@ private Q_SLOTS:
         dropped.setHtml(QStringLiteral("<h2>T</h2>"));
         controller.paste(&dropped, false);
         QCOMPARE(controller.manuscript(), QStringLiteral("<b>T</b>\n"));
+
+        controller.loadManuscript(QString());
+        QMimeData internal;
+        internal.setHtml(QStringLiteral("<p><span style=\"color:#000000\">k</span></p>"));
+        internal.setData(RichTextController::internalCopyFormat(), "1");
+        controller.paste(&internal, false);
+        QCOMPARE(controller.manuscript(), QStringLiteral("<fc color=\"#000000\">k</fc>"));
     }
 
     // A copy made in an editor of the program, with Ctrl+C and Ctrl+V on the system clipboard,
@@ -402,7 +409,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             clipboard->mimeData() &&
                 clipboard->mimeData()->hasFormat(RichTextController::internalCopyFormat()),
-            10000);
+            5000);
         controller.setSelection(pasteAt, pasteAt);
         QTest::keyClick(&area, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(controller.manuscript(), pasted);

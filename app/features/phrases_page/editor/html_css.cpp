@@ -3,6 +3,7 @@
 #include "features/phrases_page/editor/html_scanner.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace html_css {
 
@@ -64,15 +65,23 @@ std::optional<bool> weightIsBold(QStringView value) {
     return weight >= 600;
 }
 
+// The value rounded into [0, high], or -1 when it is no number ("nan"). Clamped before it is
+// converted: a value beyond the range of int ("1e300") is no int.
+int roundedInto(double value, int high) {
+    if (std::isnan(value))
+        return -1;
+    return int(std::clamp(value, 0.0, double(high)) + 0.5);
+}
+
 int channel(QStringView text, int scale) {
     text = text.trimmed();
     bool ok = false;
     if (text.endsWith(u'%')) {
         const double percent = text.chopped(1).toDouble(&ok);
-        return ok ? std::clamp(int(percent * scale / 100 + 0.5), 0, scale) : -1;
+        return ok ? roundedInto(percent * scale / 100, scale) : -1;
     }
     const double value = text.toDouble(&ok);
-    return ok ? std::clamp(int(value + 0.5), 0, scale) : -1;
+    return ok ? roundedInto(value, scale) : -1;
 }
 
 std::optional<Colour> rgbFunction(QStringView value) {
@@ -101,9 +110,9 @@ std::optional<Colour> rgbFunction(QStringView value) {
         const QStringView text = parts[3].trimmed();
         const double share =
             text.endsWith(u'%') ? text.chopped(1).toDouble(&ok) / 100 : text.toDouble(&ok);
-        if (!ok)
+        a = ok ? roundedInto(share * 255, 255) : -1;
+        if (a < 0)
             return std::nullopt;
-        a = std::clamp(int(share * 255 + 0.5), 0, 255);
     }
     return qRgba(rgb[0], rgb[1], rgb[2], a);
 }
