@@ -7,7 +7,9 @@
 #include "features/phrases_page/editor/rich_text_controller.h"
 #include "fuzz_input.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 
 #include <cstdint>
 
@@ -79,6 +81,35 @@ void checkCleaned(const QList<EditorOperation> &read, const QList<EditorOperatio
     FUZZ_CHECK(loneSurrogates(text) <= loneSurrogates(textOf(read)), "cleaning split a pair");
 }
 
+bool holdsVisibleText(const QList<EditorOperation> &operations) {
+    for (const EditorOperation &operation : operations) {
+        if (!_isBlankText(operation.text))
+            return true;
+    }
+    return false;
+}
+
+// The clipboard paste reads and cleans on threads of its own and inserts batch by batch: what
+// lands is what cleaning all at once gives, and HTML without text pastes nothing.
+void checkClipboardPaste(const QString &html, const QList<EditorOperation> &cleaned,
+                         const RichTextController &whole) {
+    auto *data = new QMimeData;
+    data->setHtml(html);
+    QGuiApplication::clipboard()->setMimeData(data);
+    RichTextController controller;
+    const bool pasted = pasteOfficeHtmlIfAvailable(controller);
+    FUZZ_CHECK(pasted || html.trimmed().isEmpty() || !holdsVisibleText(cleaned),
+               "HTML with text was left to the editor");
+    if (holdsVisibleText(cleaned)) {
+        FUZZ_CHECK(controller.editorDocument() == whole.editorDocument(),
+                   "the clipboard paste differs");
+        FUZZ_CHECK(controller.selectionStart() == whole.selectionStart(),
+                   "the caret is not after the pasted text");
+    } else {
+        FUZZ_CHECK(controller.isEmpty(), "HTML without text pasted something");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
@@ -114,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     RichTextController controller;
     controller.replaceRange(0, 0, cleaned, _deltaTextLength(cleaned));
+    checkClipboardPaste(html, cleaned, controller);
     QString pasted = textOf(cleaned);
     // The editor keeps the other line separators as line ends.
     for (const QChar separator :
