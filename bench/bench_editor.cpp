@@ -1,6 +1,6 @@
 // The script editor's speed: opening a 1 MB manuscript, a keystroke in it, the toolbar's state
-// update and an office paste of 10 MB of HTML. Not a test: run
-// QT_QPA_PLATFORM=offscreen build/bench/norva_bench_editor by hand.
+// update, an office paste of 10 MB of HTML and pastes of 1 MB of HTML in unusual shapes. Not a
+// test: run QT_QPA_PLATFORM=offscreen build/bench/norva_bench_editor by hand.
 #include "features/phrases_page/editor/office_rich_paste.h"
 #include "features/phrases_page/editor/rich_text_area.h"
 #include "features/phrases_page/editor/rich_text_controller.h"
@@ -26,6 +26,7 @@ namespace {
 
 constexpr qsizetype manuscriptBytes = 1024 * 1024;
 constexpr qsizetype officeHtmlBytes = 10 * 1024 * 1024;
+constexpr qsizetype shapedHtmlBytes = 1024 * 1024;
 
 // Chinese prose with some Latin text, a heading now and then, styled runs in about one line
 // out of three.
@@ -67,7 +68,7 @@ QString makeManuscript() {
 
 // Office HTML as the office suite exports it: a style sheet, paragraphs wrapped at about 80
 // columns, font colours, emphasis, highlights, headings and lists.
-QString makeOfficeHtml() {
+QString makeOfficeHtml(qsizetype officeHtmlBytes) {
     QString html = QStringLiteral(
         "<!DOCTYPE html><html><head><meta http-equiv=\"content-type\" content=\"text/html; "
         "charset=utf-8\"/><title></title><style type=\"text/css\">p { line-height: 115%; "
@@ -86,6 +87,45 @@ QString makeOfficeHtml() {
     for (qsizetype bytes = html.toUtf8().size(); bytes < officeHtmlBytes - pageBytes;
          bytes += pageBytes)
         html += page;
+    return html + QStringLiteral("</body></html>");
+}
+
+// Appends pieces that `piece` makes until the text holds `bytes` bytes of UTF-8.
+void fillTo(QString &html, qsizetype bytes, const std::function<QString(int)> &piece) {
+    qsizetype size = html.toUtf8().size();
+    for (int i = 0; size < bytes; ++i) {
+        const QString next = piece(i);
+        size += next.toUtf8().size();
+        html += next;
+    }
+}
+
+// Clipboard HTML that no office program writes but any program may put there: half of it a
+// style sheet of class rules, half paragraphs each with classes of their own.
+QString makeManyRulesHtml(qsizetype bytes) {
+    QString html = QStringLiteral("<html><head><style>");
+    fillTo(html, bytes / 2, [](int i) {
+        return QStringLiteral(".r%1 { color: #%2; font-weight: bold }\n")
+            .arg(i)
+            .arg(0x102030 + i % 0xEFCFDF, 6, 16, QLatin1Char('0'));
+    });
+    html += QStringLiteral("</style></head><body>\n");
+    fillTo(html, bytes, [](int i) {
+        return QStringLiteral("<p class=\"r%1 own%2\">大家好，欢迎来到直播间 %2</p>\n")
+            .arg(i % 64)
+            .arg(i);
+    });
+    return html + QStringLiteral("</body></html>");
+}
+
+// A style element before every paragraph, as some generators write one per block.
+QString makeStylePerParagraphHtml(qsizetype bytes) {
+    QString html = QStringLiteral("<html><body>\n");
+    fillTo(html, bytes, [](int i) {
+        return QStringLiteral("<style>p.s%1 { color: #ff0000 } .w%1 { font-weight: 700 }</style>"
+                              "<p class=\"s%1 w%1\">大家好，欢迎来到直播间 %1</p>\n")
+            .arg(i);
+    });
     return html + QStringLiteral("</body></html>");
 }
 
@@ -183,7 +223,7 @@ int main(int argc, char **argv) {
     print("save: manuscript of the 1 MB document",
           measure(7, [&] { (void)controller.manuscript(); }), "< 100 ms");
 
-    const QString office = makeOfficeHtml();
+    const QString office = makeOfficeHtml(officeHtmlBytes);
     std::printf("office HTML: %lld bytes\n", static_cast<long long>(office.toUtf8().size()));
     // The steps of the paste one by one, as the paste runs them.
     QString fragment;
@@ -230,5 +270,39 @@ int main(int argc, char **argv) {
           {caretShown[caretShown.size() / 2], caretShown.back(), caretShown.back()}, "-");
     std::printf("pasted: %lld units\n",
                 static_cast<long long>(controller.document()->characterCount()));
+
+    // Unusual clipboard HTML reads in about the time of an office paste of the same size.
+    const struct {
+        const char *what;
+        QString html;
+        const char *budget;
+    } shapes[] = {
+        {"paste of 1 MB office-suite HTML", makeOfficeHtml(shapedHtmlBytes), "-"},
+        {"paste of 1 MB of class rules and classes", makeManyRulesHtml(shapedHtmlBytes),
+         "< 2x the office-suite paste"},
+        {"paste of 1 MB, a style element per paragraph", makeStylePerParagraphHtml(shapedHtmlBytes),
+         "< 2x the office-suite paste"},
+    };
+    for (const auto &shape : shapes) {
+        print(shape.what,
+              measure(5,
+                      [&] {
+                          controller.loadManuscript(QString());
+                          auto *data = new QMimeData;
+                          data->setHtml(shape.html);
+                          QGuiApplication::clipboard()->setMimeData(data);
+                          QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+                          QCoreApplication::sendEvent(area, &paste);
+                          paintNow(editor);
+                      }),
+              shape.budget);
+        print("  reading and cleaning it",
+              measure(5,
+                      [&] {
+                          (void)sanitizeOfficePasteDelta(
+                              office_rich_paste_detail::_officeHtmlToDelta(shape.html));
+                      }),
+              shape.budget);
+    }
     return 0;
 }

@@ -104,6 +104,13 @@ private Q_SLOTS:
                "<span style=\"color:#ff00ff00\">d</span>"
                "<span style=\"color:#f00\"><span style=\"color:windowtext\">e</span></span>"
             << "«c=#FF0000:a»«c=#00FF00:b»«c=#0000FF:c»«c=#00FF00:d»«c=#FF0000:e»¶";
+        // Numbers beyond any range are clamped, and what is no number is no colour.
+        QTest::newRow("colour-channels-out-of-range")
+            << "<span style=\"color:rgb(1e300, -1e300, 50%)\">a</span>"
+               "<span style=\"color:rgba(0, 0, 255, 1e300%)\">b</span>"
+               "<span style=\"color:#f00\"><span style=\"color:rgb(nan, 0, 0)\">c</span>"
+               "<span style=\"color:rgba(0, 0, 0, nan)\">d</span></span>"
+            << "«c=#FF0080:a»«c=#0000FF:b»«c=#FF0000:cd»¶";
         QTest::newRow("backgrounds")
             << "<p style=\"background:#ff0\">block</p>"
                "<p><span style=\"background-color:yellow\">a<b>b</b>"
@@ -118,6 +125,15 @@ private Q_SLOTS:
                "<p>a</p><p class=\"r\">b</p><p class='x g'>c</p><p class=r style=\"color:#000\">"
                "d</p><span class=r>e</span>"
             << "«c=#0000FF:a»¶«c=#FF0000:b»¶«c=#00FF00:c»¶«c=#000000:d»¶«c=#FF0000:e»¶";
+        // Each value comes from the most specific rule that sets it, the later of equals;
+        // sheets in later style elements count as later rules.
+        QTest::newRow("style-sheet-ranks")
+            << "<style>.a { color: #ff0000 } .b { color: #0000ff; font-weight: bold } "
+               ".a { font-style: italic } p.a { text-decoration: underline }</style>"
+               "<p class=\"b a\">x</p><style>.a { color: #00ff00 } p { font-weight: normal; "
+               "text-decoration: none } * { font-style: normal }</style>"
+               "<p class=\"a b\">y</p><div class=\"a\">z</div><p class=\"A\">w</p>"
+            << "«b i u c=#0000FF:x»¶«b i u c=#00FF00:y»¶«i c=#00FF00:z»¶w¶";
         QTest::newRow("quoted-entity-in-style")
             << "<span style=\"font-family:&quot;A;B&quot;;color:#f00\">a</span>"
             << "«c=#FF0000:a»¶";

@@ -1,5 +1,6 @@
 #include "features/phrases_page/editor/editor_html_reader.h"
 #include "features/phrases_page/editor/office_rich_paste.h"
+#include "features/phrases_page/editor/rich_text_area.h"
 #include "features/phrases_page/editor/rich_text_controller.h"
 
 #include <QClipboard>
@@ -94,6 +95,16 @@ private Q_SLOTS:
         QTest::newRow("style-element")
             << "<style>p { background: #ffff00 } .b { font-weight: 700 }</style><p>x</p>"
             << "<style>p { background-color:#ffff00;} .b { font-weight:bold;}</style><p>x</p>";
+        // Only a real style element holds CSS: not a tag that merely begins with "style",
+        // nor a "<style>" inside a script or a comment, nor a quoted ">" in a tag.
+        QTest::newRow("style-tags-that-are-none")
+            << "<style:x>Background: red</style:x><script><style></script><p>Background: red"
+               "</p><!-- <style> -->Background: red"
+            << "<style:x>Background: red</style:x><script><style></script><p>Background: red"
+               "</p><!-- <style> -->Background: red";
+        QTest::newRow("quoted-greater-than-in-a-tag")
+            << "<p title=\"a>b\" style=\"background: red\">Background: red</p>"
+            << "<p title=\"a>b\" style=\"background-color:red;\">Background: red</p>";
         QTest::newRow("source-line-breaks-stay") << "<p>one long\nparagraph</p>"
                                                  << "<p>one long\nparagraph</p>";
     }
@@ -182,6 +193,10 @@ private Q_SLOTS:
             << QList{op(" ", bold), op("x"), op(QString(QChar(0xA0))), op("\n")} << "x\n";
         QTest::newRow("spaces-at-paragraph-ends-go")
             << QList{op("\t a  b \n"), op(" "), op("c", bold), op(" \n")} << "a  b\n<b>c</b>\n";
+        QTest::newRow("no-break-spaces-at-paragraph-ends-stay")
+            << QList{op(QStringLiteral("\u00A0\u00A0indent\u00A0")), op("\n"),
+                     op(QStringLiteral("\u00A0x"), bold), op(" \n")}
+            << QStringLiteral("\u00A0\u00A0indent\u00A0\n<b>\u00A0x</b>\n");
         QTest::newRow("first-line-source-url")
             << QList{op("SourceURL:file:///C:/a/b.docx\nbody\n")} << "body\n";
         QTest::newRow("source-line-after-content-stays")
@@ -215,6 +230,10 @@ private Q_SLOTS:
         QTest::newRow("headings-and-lists")
             << "<h1>Title</h1><ul><li>one</li><li>two</li></ul><ol><li>three</li></ol>"
             << "<b>Title</b>\none\ntwo\nthree\n";
+        QTest::newRow("no-break-space-indent")
+            << "<p>&nbsp;&nbsp;indent</p><p class=MsoNormal><span>&nbsp;&nbsp; </span>two "
+               "&nbsp;</p>"
+            << QStringLiteral("\u00A0\u00A0indent\n\u00A0\u00A0 two \u00A0\n");
         QTest::newRow("empty-paragraphs") << "<p>a</p><p><br></p><p>&nbsp;</p><p></p><p>b</p>"
                                           << "a\n\nb\n";
         QTest::newRow("br-is-a-line-end") << "<p>a<br>b</p>"
@@ -336,8 +355,9 @@ private Q_SLOTS:
     void installedHooks() {
         RichTextController controller;
         installOfficePasteHooks(controller);
+        RichTextArea area(&controller);
         setClipboardHtml(QStringLiteral("<h2>T</h2>"));
-        controller.paste(QGuiApplication::clipboard()->mimeData(), true);
+        QTest::keyClick(&area, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(controller.manuscript(), QStringLiteral("<b>T</b>\n"));
 
         controller.loadManuscript(QString());
@@ -352,6 +372,48 @@ private Q_SLOTS:
         internal.setData(RichTextController::internalCopyFormat(), "1");
         controller.paste(&internal, false);
         QCOMPARE(controller.manuscript(), QStringLiteral("<fc color=\"#000000\">k</fc>"));
+    }
+
+    // A copy made in an editor of the program, with Ctrl+C and Ctrl+V on the system clipboard,
+    // pastes as it was: its formatting stays, and a piece of a line adds no line.
+    void internalCopyPastesAsItWas_data() {
+        QTest::addColumn<QString>("manuscript");
+        QTest::addColumn<int>("copyFrom");
+        QTest::addColumn<int>("copyTo");
+        QTest::addColumn<int>("pasteAt");
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("piece-of-a-line-into-the-line")
+            << "hello world" << 6 << 11 << 5 << "helloworld world";
+        QTest::newRow("piece-of-a-line-at-its-end") << "abc def" << 0 << 3 << 7 << "abc defabc";
+        QTest::newRow("black-text-keeps-its-colour")
+            << "a<fc color=\"#000000\">black</fc>" << 1 << 6 << 0
+            << "<fc color=\"#000000\">black</fc>a<fc color=\"#000000\">black</fc>";
+        QTest::newRow("heading-and-lines")
+            << "<h2>Title</h2>\n<i>x</i>\n"
+            << 0 << 7 << 8 << "<h2>Title</h2>\n<i>x</i>\n<h2>Title</h2>\n<i>x</i>";
+    }
+    void internalCopyPastesAsItWas() {
+        QFETCH(QString, manuscript);
+        QFETCH(int, copyFrom);
+        QFETCH(int, copyTo);
+        QFETCH(int, pasteAt);
+        QFETCH(QString, pasted);
+        RichTextController controller;
+        installOfficePasteHooks(controller);
+        RichTextArea area(&controller);
+        controller.loadManuscript(manuscript);
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        controller.setSelection(copyFrom, copyTo);
+        QTest::keyClick(&area, Qt::Key_C, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            clipboard->mimeData() &&
+                clipboard->mimeData()->hasFormat(RichTextController::internalCopyFormat()),
+            5000);
+        controller.setSelection(pasteAt, pasteAt);
+        QTest::keyClick(&area, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(controller.manuscript(), pasted);
+        QCOMPARE(controller.selectionStart(), pasteAt + copyTo - copyFrom);
     }
 };
 

@@ -191,6 +191,9 @@ private Q_SLOTS:
             << "&#x4e2d;&#X4E2D;&#20013;<br>" << makeDocument({{"中中中\n", plain}});
         QTest::newRow("beyond-unicode")
             << "&#1114112;<br>" << makeDocument({{"&#1114112;\n", plain}});
+        QTest::newRow("surrogate-references")
+            << "&#xD83D;&#xde00;&#56832;<br>"
+            << makeDocument({{"&#xD83D;&#xde00;&#56832;\n", plain}});
         QTest::newRow("astral-reference") << "&#x1F600;<br>" << makeDocument({{"😀\n", plain}});
         QTest::newRow("named-references")
             << "&lt;a&gt;&quot;&#39;&nbsp;&copy;<br>" << makeDocument({{"<a>\"' &copy;\n", plain}});

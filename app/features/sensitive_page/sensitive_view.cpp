@@ -4,6 +4,7 @@
 #include "features/phrases_page/edit_word/page_edit_word.h"
 #include "features/sensitive_page/sensitive_highlighter.h"
 #include "features/sensitive_page/sensitive_vm.h"
+#include "main/app_theme.h"
 #include "widgets/changed_lines_repaint.h"
 #include "widgets/dashed_border.h"
 #include "widgets/flow_layout.h"
@@ -83,7 +84,10 @@ QWidget *SensitiveView::buildEditorCard() {
     field_->setPlaceholderText(QStringLiteral("请输入或粘贴需要检测的文案"));
     field_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #FAFBFC; font-size: 16px;"
                                          " color: #1D2129; padding: 8px; }"));
+    // The field is made before it joins the themed window, so its font is named here: with the
+    // toolkit's default family, Chinese would fall back to another region's glyph forms.
     QFont font = field_->font();
+    font.setFamilies(AppTheme::fontFamilies());
     font.setPixelSize(16);
     field_->setFont(font);
     field_->setMinimumHeight(field_->fontMetrics().lineSpacing() * minimumLines + 16);

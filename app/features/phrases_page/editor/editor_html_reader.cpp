@@ -212,8 +212,9 @@ class HtmlReader {
 public:
     // Without a sink, read() returns all operations; with one, they go to it in pieces of
     // whole lines and read() returns what the last piece would hold.
-    explicit HtmlReader(const EditorOperationSink *sink = nullptr)
-        : sink_(sink) {}
+    explicit HtmlReader(const EditorOperationSink *sink = nullptr, bool headingsBold = true)
+        : sink_(sink)
+        , headingsBold_(headingsBold) {}
 
     QList<EditorOperation> read(QStringView html) {
         HtmlScanner scanner(html);
@@ -282,7 +283,7 @@ private:
                                  QStringView attributes) const {
         Declarations own;
         if (info) {
-            if (info->bold)
+            if (info->bold && (headingsBold_ || info->tag != Tag::heading))
                 own.bold = true;
             if (info->italic)
                 own.italic = true;
@@ -634,6 +635,7 @@ private:
     static constexpr qsizetype sinkBatchOperations = 2048;
 
     const EditorOperationSink *sink_;
+    const bool headingsBold_;
     QList<EditorOperation> operations_;
     QList<OpenElement> stack_;
     html_css::StyleSheet sheet_;
@@ -654,6 +656,16 @@ private:
 
 QList<EditorOperation> htmlToEditorOperations(const QString &html) {
     return HtmlReader().read(html);
+}
+
+bool isRawTextHtmlElement(QStringView name) {
+    const LowerName lower = lowerName(name);
+    const TagInfo *info = lower.size > 0 ? findTag(lower.view()) : nullptr;
+    return info && (info->flags & rawText);
+}
+
+QList<EditorOperation> editorCopyHtmlToEditorOperations(const QString &html) {
+    return HtmlReader(nullptr, false).read(html);
 }
 
 void readHtmlToEditorOperations(QStringView html, const EditorOperationSink &sink) {

@@ -18,6 +18,13 @@
 // headings, ...), the style attributes and simple rules of style elements; the background of a
 // block is not a run's. Lines keep "header" (heading level) and "list" ("bullet" or "ordered").
 QList<EditorOperation> htmlToEditorOperations(const QString &html);
+// The HTML of a copy from this program's editor, which marks a heading as a line attribute
+// only: its text is bold where the runs say so, not because it stands in a heading.
+QList<EditorOperation> editorCopyHtmlToEditorOperations(const QString &html);
+
+// True for an element whose content the reader takes as raw text, not HTML (style sheets,
+// scripts, titles, ...).
+bool isRawTextHtmlElement(QStringView name);
 
 // Receives operations of whole lines, in order.
 using EditorOperationSink = std::function<void(QList<EditorOperation> &&operations)>;

@@ -3,6 +3,7 @@
 #include "features/phrases_page/editor/html_scanner.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace html_css {
 
@@ -64,15 +65,23 @@ std::optional<bool> weightIsBold(QStringView value) {
     return weight >= 600;
 }
 
+// The value rounded into [0, high], or -1 when it is no number ("nan"). Clamped before it is
+// converted: a value beyond the range of int ("1e300") is no int.
+int roundedInto(double value, int high) {
+    if (std::isnan(value))
+        return -1;
+    return int(std::clamp(value, 0.0, double(high)) + 0.5);
+}
+
 int channel(QStringView text, int scale) {
     text = text.trimmed();
     bool ok = false;
     if (text.endsWith(u'%')) {
         const double percent = text.chopped(1).toDouble(&ok);
-        return ok ? std::clamp(int(percent * scale / 100 + 0.5), 0, scale) : -1;
+        return ok ? roundedInto(percent * scale / 100, scale) : -1;
     }
     const double value = text.toDouble(&ok);
-    return ok ? std::clamp(int(value + 0.5), 0, scale) : -1;
+    return ok ? roundedInto(value, scale) : -1;
 }
 
 std::optional<Colour> rgbFunction(QStringView value) {
@@ -101,9 +110,9 @@ std::optional<Colour> rgbFunction(QStringView value) {
         const QStringView text = parts[3].trimmed();
         const double share =
             text.endsWith(u'%') ? text.chopped(1).toDouble(&ok) / 100 : text.toDouble(&ok);
-        if (!ok)
+        a = ok ? roundedInto(share * 255, 255) : -1;
+        if (a < 0)
             return std::nullopt;
-        a = std::clamp(int(share * 255 + 0.5), 0, 255);
     }
     return qRgba(rgb[0], rgb[1], rgb[2], a);
 }
@@ -221,12 +230,13 @@ bool isSimpleName(QStringView name) {
     return true;
 }
 
-bool hasClass(QStringView classes, QStringView wanted) {
-    for (QStringView name : tokens(classes)) {
-        if (name == wanted)
-            return true;
-    }
-    return false;
+QString selectorKey(QStringView tag, QStringView cssClass) {
+    QString key;
+    key.reserve(tag.size() + 1 + cssClass.size());
+    key += tag;
+    key += u'\x1F';
+    key += cssClass;
+    return key;
 }
 
 } // namespace
@@ -314,10 +324,6 @@ void StyleSheet::add(QStringView sheet) {
         addRule(selectors, parseDeclarations(text.sliced(open + 1, end - open - 1)));
         at = end + 1;
     }
-    std::stable_sort(rules_.begin(), rules_.end(), [](const Rule &a, const Rule &b) {
-        return a.specificity != b.specificity ? a.specificity < b.specificity : a.order < b.order;
-    });
-    matched_.clear();
 }
 
 void StyleSheet::addRule(QStringView selectors, const Declarations &declarations) {
@@ -325,44 +331,75 @@ void StyleSheet::addRule(QStringView selectors, const Declarations &declarations
         return;
     for (QStringView selector : selectors.split(u',')) {
         selector = selector.trimmed();
-        Rule rule{{}, {}, 0, int(rules_.size()), declarations};
-        if (selector == u"*") {
-            rules_.append(rule);
-            continue;
+        QStringView tag;
+        QStringView cssClass;
+        if (selector != u"*") {
+            const qsizetype dot = selector.indexOf(u'.');
+            tag = dot < 0 ? selector : selector.first(dot);
+            cssClass = dot < 0 ? QStringView() : selector.sliced(dot + 1);
+            if ((!tag.isEmpty() && !isSimpleName(tag)) || (dot >= 0 && !isSimpleName(cssClass)))
+                continue;
+            if (tag.isEmpty() && cssClass.isEmpty())
+                continue;
         }
-        const qsizetype dot = selector.indexOf(u'.');
-        const QStringView tag = dot < 0 ? selector : selector.first(dot);
-        const QStringView cssClass = dot < 0 ? QStringView() : selector.sliced(dot + 1);
-        if ((!tag.isEmpty() && !isSimpleName(tag)) || (dot >= 0 && !isSimpleName(cssClass)))
-            continue;
-        if (tag.isEmpty() && cssClass.isEmpty())
-            continue;
-        rule.tag = tag.toString().toLower();
-        rule.cssClass = cssClass.toString();
-        rule.specificity = (tag.isEmpty() ? 0 : 1) + (cssClass.isEmpty() ? 0 : 10);
-        rules_.append(rule);
+        const int specificity = (tag.isEmpty() ? 0 : 1) + (cssClass.isEmpty() ? 0 : 10);
+        selectors_[selectorKey(tag.toString().toLower(), cssClass)].setAll(
+            declarations, (qint64(specificity) << 40) + ruleCount_++);
     }
 }
 
+void StyleSheet::mergeSelector(RankedDeclarations &out, QStringView tag,
+                               QStringView cssClass) const {
+    const auto found = selectors_.constFind(selectorKey(tag, cssClass));
+    if (found != selectors_.cend())
+        out.mergeHigher(*found);
+}
+
 Declarations StyleSheet::match(QStringView tag, QStringView classes) const {
-    if (rules_.isEmpty())
+    if (selectors_.isEmpty())
         return {};
-    QString key = tag.toString();
-    key += u'\x1F';
-    key += classes;
-    const auto cached = matched_.constFind(key);
-    if (cached != matched_.cend())
-        return *cached;
-    Declarations out;
-    for (const Rule &rule : rules_) {
-        if (!rule.tag.isEmpty() && rule.tag != tag)
-            continue;
-        if (!rule.cssClass.isEmpty() && !hasClass(classes, rule.cssClass))
-            continue;
-        out.merge(rule.declarations);
+    RankedDeclarations out;
+    mergeSelector(out, {}, {});
+    if (!tag.isEmpty())
+        mergeSelector(out, tag, {});
+    for (QStringView cssClass : tokens(classes)) {
+        mergeSelector(out, {}, cssClass);
+        if (!tag.isEmpty())
+            mergeSelector(out, tag, cssClass);
     }
-    matched_.insert(key, out);
-    return out;
+    return out.values;
+}
+
+namespace {
+
+// Calls `visit` with each field of Declarations and its index in the ranks.
+template <typename Visit> void forEachField(Visit visit) {
+    visit(&Declarations::bold, 0);
+    visit(&Declarations::italic, 1);
+    visit(&Declarations::underline, 2);
+    visit(&Declarations::color, 3);
+    visit(&Declarations::background, 4);
+    visit(&Declarations::whiteSpace, 5);
+}
+
+} // namespace
+
+void StyleSheet::RankedDeclarations::mergeHigher(const RankedDeclarations &other) {
+    forEachField([&](auto field, int index) {
+        if ((other.values.*field) && (!(values.*field) || other.ranks[index] > ranks[index])) {
+            values.*field = other.values.*field;
+            ranks[index] = other.ranks[index];
+        }
+    });
+}
+
+void StyleSheet::RankedDeclarations::setAll(const Declarations &rule, qint64 rank) {
+    forEachField([&](auto field, int index) {
+        if (rule.*field) {
+            values.*field = rule.*field;
+            ranks[index] = rank;
+        }
+    });
 }
 
 } // namespace html_css

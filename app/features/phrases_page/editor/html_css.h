@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
+
 #include <optional>
 
 // The part of CSS that the editor keeps from pasted HTML: weight, slant, underline, text and
@@ -44,26 +46,37 @@ std::optional<Colour> parseColour(QStringView value);
 
 // The rules of style elements whose selectors are simple: "p", ".name", "p.name", "*", in
 // comma-separated lists. Rules with other selectors, and at-rules, are skipped.
+//
+// Clipboard HTML comes from any program: the rules are kept per selector, so that adding a
+// sheet costs its own length and matching an element costs its number of classes, however
+// many rules and sheets there are.
 class StyleSheet {
 public:
     void add(QStringView css);
-    bool isEmpty() const { return rules_.isEmpty(); }
+    bool isEmpty() const { return selectors_.isEmpty(); }
     // What the rules give an element (tag in lower case; its class attribute), the more
     // specific and the later rules winning.
     Declarations match(QStringView tag, QStringView classes) const;
 
 private:
-    struct Rule {
-        QString tag;      // empty: any
-        QString cssClass; // empty: none required
-        int specificity;
-        int order;
-        Declarations declarations;
-    };
-    void addRule(QStringView selectors, const Declarations &declarations);
+    // Every value with the rank of the rule that gave it: specificity first, then the order
+    // in which the rules came.
+    struct RankedDeclarations {
+        Declarations values;
+        std::array<qint64, 6> ranks{};
 
-    QList<Rule> rules_;
-    mutable QHash<QString, Declarations> matched_;
+        // Takes each value of `other` that outranks this one's.
+        void mergeHigher(const RankedDeclarations &other);
+        // Sets the values of a rule that outranks all before it.
+        void setAll(const Declarations &rule, qint64 rank);
+    };
+
+    void addRule(QStringView selectors, const Declarations &declarations);
+    void mergeSelector(RankedDeclarations &out, QStringView tag, QStringView cssClass) const;
+
+    // Keyed by tag (empty: any) and class (empty: none required).
+    QHash<QString, RankedDeclarations> selectors_;
+    qint64 ruleCount_ = 0;
 };
 
 } // namespace html_css

@@ -3,6 +3,7 @@
 #include "features/phrases_page/editor/batch_handover.h"
 #include "features/phrases_page/editor/editor_html_reader.h"
 #include "features/phrases_page/editor/editor_text_format.h"
+#include "features/phrases_page/editor/html_scanner.h"
 #include "features/phrases_page/editor/rich_text_controller.h"
 
 #include <QClipboard>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using namespace office_rich_paste_detail;
 
@@ -49,18 +51,11 @@ qsizetype edgeBlanks(const QString &text, bool atEnd) {
     qsizetype count = 0;
     while (count < text.size()) {
         const QChar c = atEnd ? text[text.size() - 1 - count] : text[count];
-        if (c != u' ' && c != u'\t' && c != noBreakSpace)
+        if (c != u' ' && c != u'\t')
             break;
         ++count;
     }
     return count;
-}
-
-// True for a tag that begins with `opening` ("<style", "</style") followed by no more letters.
-bool isTagNamed(QStringView tag, QLatin1StringView opening) {
-    if (!tag.startsWith(opening, Qt::CaseInsensitive))
-        return false;
-    return tag.size() == opening.size() || !tag[opening.size()].isLetterOrNumber();
 }
 
 struct PendingPiece {
@@ -137,7 +132,7 @@ private:
                 attributes.insert(editor_text_format::bold, true);
             QString text = pieces[i].text;
             // The blanks that the HTML's own line breaks and indentation leave at the ends of
-            // a paragraph show nowhere.
+            // a paragraph show nowhere. No-break spaces are the writer's own (an indent).
             if (i == first)
                 text.remove(0, edgeBlanks(text, false));
             if (i == last)
@@ -343,47 +338,38 @@ QString extractOfficeHtmlFragment(const QString &html) {
 namespace {
 
 QString rewriteOfficeStyles(const QString &fragment) {
-    static const QRegularExpression tags = compiled(R"(<[^>]*>)");
-    static const QRegularExpression styleAttribute =
-        compiled(R"re((\bstyle\s*=\s*)("([^"]*)"|'([^']*)'))re");
+    // The CSS is found as the reader finds it, with its tokenizer: a "<style" that is text
+    // (inside a comment, a script or an attribute) is no style element.
+    std::vector<std::pair<qsizetype, qsizetype>> cssRegions;
+    const auto regionOf = [&fragment](QStringView view) {
+        return std::pair(qsizetype(view.data() - fragment.constData()), view.size());
+    };
+    HtmlScanner scanner(fragment);
+    for (HtmlScanner::Token token = scanner.next(); token.kind != HtmlScanner::Token::end;
+         token = scanner.next()) {
+        if (token.kind != HtmlScanner::Token::startTag)
+            continue;
+        forEachHtmlAttribute(token.attributes, [&](QStringView name, QStringView value) {
+            if (!value.isEmpty() && isHtmlName(name, QLatin1StringView("style")))
+                cssRegions.push_back(regionOf(value));
+        });
+        if (!isRawTextHtmlElement(token.name))
+            continue;
+        const QStringView content = scanner.rawTextUntilEndTag(token.name.toString().toLower());
+        if (!content.isEmpty() && isHtmlName(token.name, QLatin1StringView("style")))
+            cssRegions.push_back(regionOf(content));
+    }
+    if (cssRegions.empty())
+        return fragment;
     QString out;
     out.reserve(fragment.size());
-    bool inStyleElement = false;
     qsizetype position = 0;
-    // One pass over all tags: matching again from each position would check the whole text
-    // every time.
-    QRegularExpressionMatchIterator it = tags.globalMatch(fragment);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch tag = it.next();
-        const QStringView between =
-            QStringView(fragment).sliced(position, tag.capturedStart() - position);
-        if (inStyleElement)
-            out += _rewriteOfficeCss(between.toString());
-        else
-            out += between;
-        const QStringView tagText = tag.capturedView(0);
-        if (tagText.contains(QLatin1StringView("style"), Qt::CaseInsensitive)) {
-            out += replaceMatches(
-                tagText.toString(), styleAttribute, [](const QRegularExpressionMatch &match) {
-                    const bool doubleQuoted = match.capturedStart(3) >= 0;
-                    const QChar quote = doubleQuoted ? u'"' : u'\'';
-                    return match.captured(1) + quote +
-                           _rewriteOfficeCss(match.captured(doubleQuoted ? 3 : 4)) + quote;
-                });
-            if (isTagNamed(tagText, QLatin1StringView("<style")))
-                inStyleElement = true;
-            else if (isTagNamed(tagText, QLatin1StringView("</style")))
-                inStyleElement = false;
-        } else {
-            out += tagText;
-        }
-        position = tag.capturedEnd();
+    for (const auto &[start, size] : cssRegions) {
+        out += QStringView(fragment).sliced(position, start - position);
+        out += _rewriteOfficeCss(fragment.sliced(start, size));
+        position = start + size;
     }
-    const QStringView rest = QStringView(fragment).sliced(position);
-    if (inStyleElement)
-        out += _rewriteOfficeCss(rest.toString());
-    else
-        out += rest;
+    out += QStringView(fragment).sliced(position);
     return out;
 }
 

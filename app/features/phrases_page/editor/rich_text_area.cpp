@@ -13,6 +13,34 @@
 #include <QTextBlock>
 
 #include <cmath>
+#include <memory>
+
+namespace {
+
+// The toolkit's copy of a selection names a fixed list of formats and makes each only when it
+// is asked for: data set on it beside them is never offered. This offers its formats as they
+// are, plus the marker of a copy from this program's editor.
+class EditorCopyData : public QMimeData {
+public:
+    explicit EditorCopyData(QMimeData *selection)
+        : selection_(selection) {}
+
+    QStringList formats() const override {
+        return selection_->formats() << RichTextController::internalCopyFormat();
+    }
+
+protected:
+    QVariant retrieveData(const QString &format, QMetaType type) const override {
+        if (format == RichTextController::internalCopyFormat())
+            return QByteArrayLiteral("1");
+        return selection_->data(format);
+    }
+
+private:
+    const std::unique_ptr<QMimeData> selection_;
+};
+
+} // namespace
 
 RichTextArea::RichTextArea(RichTextController *controller, QWidget *parent)
     : QTextEdit(parent)
@@ -132,10 +160,8 @@ void RichTextArea::stepCaretFollow() {
 }
 
 QMimeData *RichTextArea::createMimeDataFromSelection() const {
-    QMimeData *data = QTextEdit::createMimeDataFromSelection();
-    if (data)
-        data->setData(RichTextController::internalCopyFormat(), QByteArrayLiteral("1"));
-    return data;
+    QMimeData *selection = QTextEdit::createMimeDataFromSelection();
+    return selection ? new EditorCopyData(selection) : nullptr;
 }
 
 void RichTextArea::keyPressEvent(QKeyEvent *event) {

@@ -422,7 +422,9 @@ void RichTextController::replaceRangeInBatches(int start, int length, const Oper
 void RichTextController::paste(const QMimeData *source, bool fromClipboard) {
     if (!source)
         return;
-    if (fromClipboard && pasteHook_ && pasteHook_())
+    // A copy from an editor of this program is no office HTML: it keeps its own formatting.
+    const bool internalCopy = source->hasFormat(internalCopyFormat());
+    if (fromClipboard && !internalCopy && pasteHook_ && pasteHook_())
         return;
     if (source->hasHtml() && pasteHtml(source))
         return;
@@ -434,8 +436,10 @@ void RichTextController::paste(const QMimeData *source, bool fromClipboard) {
 }
 
 bool RichTextController::pasteHtml(const QMimeData *source) {
-    QList<EditorOperation> operations = htmlToEditorOperations(source->html());
     const bool fromOutside = !source->hasFormat(internalCopyFormat());
+    QList<EditorOperation> operations = fromOutside
+                                            ? htmlToEditorOperations(source->html())
+                                            : editorCopyHtmlToEditorOperations(source->html());
     std::optional<QList<EditorOperation>> replacement;
     if (richPasteHook_)
         replacement = richPasteHook_(operations, fromOutside);

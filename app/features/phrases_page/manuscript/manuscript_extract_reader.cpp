@@ -86,7 +86,10 @@ std::optional<char32_t> numericReference(QStringView text, qsizetype at, qsizety
         }
         ++i;
     }
-    if (i == digitsStart || i >= text.size() || text[i] != u';' || tooLarge)
+    // A surrogate code point is half of a character: such a reference stays as written, like
+    // one beyond Unicode.
+    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+    if (i == digitsStart || i >= text.size() || text[i] != u';' || tooLarge || surrogate)
         return std::nullopt;
     end = i + 1;
     return char32_t(value);
