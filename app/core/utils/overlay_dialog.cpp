@@ -85,13 +85,35 @@ void OverlayDialog::cover() {
 }
 
 void OverlayDialog::focusFirstField() {
-    QWidget *first = card_ ? card_->nextInFocusChain() : nullptr;
-    while (first && first != this && card_ && !card_->isAncestorOf(first))
-        first = first->nextInFocusChain();
-    if (first && card_ && card_->isAncestorOf(first) && first->focusPolicy() != Qt::NoFocus)
-        first->setFocus();
+    if (!card_) {
+        setFocus();
+        return;
+    }
+    // A card that placed the focus itself while showing (the sign-in step's field) keeps it.
+    QWidget *focused = window()->focusWidget();
+    if (focused && card_->isAncestorOf(focused))
+        return;
+    // Labels and headings come before the field in the chain; the first widget that takes
+    // typed text is the field a user means to type into. A card without one keeps the keys in
+    // the dialog, so Escape still closes it.
+    QWidget *field = nullptr;
+    for (QWidget *widget = card_->nextInFocusChain(); widget && widget != card_;
+         widget = widget->nextInFocusChain()) {
+        if (card_->isAncestorOf(widget) && takesTypedText(widget)) {
+            field = widget;
+            break;
+        }
+    }
+    if (field)
+        field->setFocus();
     else
         setFocus();
+}
+
+bool OverlayDialog::takesTypedText(const QWidget *widget) const {
+    return widget->testAttribute(Qt::WA_InputMethodEnabled) &&
+           (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() &&
+           widget->isVisibleTo(card_);
 }
 
 bool OverlayDialog::eventFilter(QObject *watched, QEvent *event) {
