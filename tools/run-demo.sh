@@ -50,7 +50,8 @@ standin_log="$state/standin.out"
     --media-dir "$build/demo-media" --dictation-port "$dictation_port" \
     >"$standin_log" 2>"$state/standin.err" &
 standin_pid=$!
-trap 'kill "$standin_pid" 2>/dev/null || true' EXIT
+# Stopped, and waited for, however the script ends: its ports are free once the script is.
+trap 'kill "$standin_pid" 2>/dev/null && wait "$standin_pid" 2>/dev/null || true' EXIT
 
 for _ in $(seq 1 100); do
     grep -q '^NORVA_STANDIN ready' "$standin_log" && break
