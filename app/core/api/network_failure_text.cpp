@@ -83,6 +83,12 @@ QString NetworkFailureText::reasonOf(const QWebSocket &socket,
     return reason(reported);
 }
 
-void NetworkFailureText::markCertificateFailed(QWebSocket &socket) {
-    socket.setProperty(kCertificateFailed, true);
+QString NetworkFailureText::reasonOf(const QNetworkReply &reply) {
+    if (reply.property(kCertificateFailed).toBool())
+        return QStringLiteral("证书校验失败");
+    return reason(reply.error());
+}
+
+void NetworkFailureText::markCertificateFailed(QObject &connection) {
+    connection.setProperty(kCertificateFailed, true);
 }

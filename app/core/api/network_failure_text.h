@@ -19,6 +19,9 @@ QString reason(QNetworkReply::NetworkError error);
 // did not verify (seen through TlsTrust::watch) apart from a refused connection.
 QString reasonOf(const QWebSocket &socket, QAbstractSocket::SocketError reported);
 
-// Marks a web socket whose peer certificate failed, so that its error reads as such.
-void markCertificateFailed(QWebSocket &socket);
+// The reason of a finished reply's error, a certificate that did not verify included.
+QString reasonOf(const QNetworkReply &reply);
+
+// Marks a web socket or a reply whose peer certificate failed, so that its error reads as such.
+void markCertificateFailed(QObject &connection);
 } // namespace NetworkFailureText

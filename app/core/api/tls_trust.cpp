@@ -64,6 +64,7 @@ void TlsTrust::watch(QNetworkReply *reply, const LogStyle &style) {
     QObject::connect(reply, &QNetworkReply::sslErrors, reply,
                      [reply, style](const QList<QSslError> &errors) {
                          const QUrl url = reply->url();
+                         NetworkFailureText::markCertificateFailed(*reply);
                          logFailure(url.host(), url.port(443), errors, style);
                      });
 }
