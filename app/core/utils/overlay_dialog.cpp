@@ -10,6 +10,15 @@
 
 int OverlayDialog::openCount_ = 0;
 
+namespace {
+// Line edits, text areas and spin boxes take typed text; read-only ones and labels do not.
+bool takesTypedText(const QWidget *widget, const QWidget *card) {
+    return widget->testAttribute(Qt::WA_InputMethodEnabled) &&
+           (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() &&
+           widget->isVisibleTo(card);
+}
+} // namespace
+
 OverlayDialog::OverlayDialog(QWidget *context, Options options)
     : QWidget(hostFor(context))
     , options_(options)
@@ -99,7 +108,7 @@ void OverlayDialog::focusFirstField() {
     QWidget *field = nullptr;
     for (QWidget *widget = card_->nextInFocusChain(); widget && widget != card_;
          widget = widget->nextInFocusChain()) {
-        if (card_->isAncestorOf(widget) && takesTypedText(widget)) {
+        if (card_->isAncestorOf(widget) && takesTypedText(widget, card_)) {
             field = widget;
             break;
         }
@@ -108,12 +117,6 @@ void OverlayDialog::focusFirstField() {
         field->setFocus();
     else
         setFocus();
-}
-
-bool OverlayDialog::takesTypedText(const QWidget *widget) const {
-    return widget->testAttribute(Qt::WA_InputMethodEnabled) &&
-           (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() &&
-           widget->isVisibleTo(card_);
 }
 
 bool OverlayDialog::eventFilter(QObject *watched, QEvent *event) {

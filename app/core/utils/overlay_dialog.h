@@ -59,7 +59,6 @@ private:
     static QWidget *hostFor(QWidget *context);
     void cover();
     void focusFirstField();
-    bool takesTypedText(const QWidget *widget) const;
 
     Options options_;
     QPointer<QWidget> host_;
