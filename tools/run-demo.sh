@@ -53,7 +53,7 @@ standin_pid=$!
 # Stopped, and waited for, however the script ends: its ports are free once the script is.
 trap 'kill "$standin_pid" 2>/dev/null && wait "$standin_pid" 2>/dev/null || true' EXIT
 
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
     grep -q '^NORVA_STANDIN ready' "$standin_log" && break
     kill -0 "$standin_pid" 2>/dev/null || break
     sleep 0.1
