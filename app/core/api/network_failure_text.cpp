@@ -62,6 +62,9 @@ QString NetworkFailureText::reason(QNetworkReply::NetworkError error) {
     case QNetworkReply::ProxyTimeoutError:
     case QNetworkReply::ProxyAuthenticationRequiredError:
         return QStringLiteral("代理服务器连接失败");
+    case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::ProtocolUnknownError:
+        return QStringLiteral("服务器响应无效");
     case QNetworkReply::ContentNotFoundError:
         return QStringLiteral("请求地址不存在");
     case QNetworkReply::InternalServerError:
