@@ -1,6 +1,7 @@
 #include "services/service_socket_xun_fei.h"
 
 #include "core/api/api.h"
+#include "core/api/network_failure_text.h"
 #include "core/api/tls_trust.h"
 #include "core/api/url_query_text.h"
 #include "core/config/build_settings.h"
@@ -175,19 +176,21 @@ Future<Unit> ServiceSocketXunFei::initIAT() {
         done.complete(Unit{});
     });
     connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
-            [this, socket, done](QAbstractSocket::SocketError) {
+            [this, socket, done](QAbstractSocket::SocketError error) {
                 if (socket->state() != QAbstractSocket::ConnectedState && !done.isFinished())
-                    failInit(socket, socket->errorString(), done);
+                    failInit(socket, NetworkFailureText::reasonOf(*socket, error), done,
+                             socket->errorString());
             });
     socket->open(QUrl(signedAddress_, QUrl::StrictMode));
     return done;
 }
 
-void ServiceSocketXunFei::failInit(QWebSocket *socket, const QString &error,
-                                   const Future<Unit> &done) {
-    const QString safe = redacted(error);
-    LogUtils::e(QStringLiteral("初始化讯飞接口websocket连接失败") + safe + QStringLiteral("}"));
-    const QString told = QStringLiteral("语音识别服务连接异常") + safe;
+void ServiceSocketXunFei::failInit(QWebSocket *socket, const QString &reason,
+                                   const Future<Unit> &done, const QString &toolkitText) {
+    const QString detail =
+        toolkitText.isEmpty() ? QString() : QStringLiteral(" (") + redacted(toolkitText) + u')';
+    LogUtils::e(QStringLiteral("初始化讯飞接口websocket连接失败") + reason + detail);
+    const QString told = QStringLiteral("语音识别服务连接异常") + reason;
     ToastLayer::instance().showText(told);
     if (socket) {
         socket->disconnect(this);
@@ -212,7 +215,12 @@ Future<Unit> ServiceSocketXunFei::close() {
     if (QWebSocket *socket = channel) {
         channel = nullptr;
         socket->disconnect(this); // our own close is not the service's
-        socket->close();
+        // Closing writes the closing frame: only a connected socket has a device to write it
+        // to. One that failed or dropped is aborted.
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            socket->close();
+        else
+            socket->abort();
         socket->deleteLater();
     }
     return Future<Unit>::ready(Unit{});

@@ -59,7 +59,9 @@ private:
     void onData(const QString &text);
     void onError();
     void onDone();
-    void failInit(QWebSocket *socket, const QString &error, const Future<Unit> &done);
+    // `reason` is told in words; the toolkit's text of the failure, if any, goes to the log.
+    void failInit(QWebSocket *socket, const QString &reason, const Future<Unit> &done,
+                  const QString &toolkitText = {});
 
     QPointer<QWebSocket> channel;
     QString signedAddress_;

@@ -1,5 +1,6 @@
 #include "services/web_socket_manager.h"
 
+#include "core/api/network_failure_text.h"
 #include "core/api/tls_trust.h"
 #include "core/api/url_query_text.h"
 #include "core/json/json_reader.h"
@@ -125,11 +126,13 @@ Future<Unit> WebSocketManager::connect() {
                     QStringLiteral("遥控器收到二进制消息(%1 字节)，已忽略").arg(bytes.size()));
         });
     QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
-                     [this, socket](QAbstractSocket::SocketError) {
+                     [this, socket](QAbstractSocket::SocketError error) {
                          if (socket != socket_)
                              return;
+                         // The user reads the reason in words; the toolkit's text is logged.
+                         LogUtils::w(QStringLiteral("socket连接失败 ") + socket->errorString());
                          if (callbacks_.onError)
-                             callbacks_.onError(socket->errorString());
+                             callbacks_.onError(NetworkFailureText::reasonOf(*socket, error));
                          handleDisconnect();
                      });
     QObject::connect(socket, &QWebSocket::aboutToClose, this, [this, socket] {
@@ -139,7 +142,17 @@ Future<Unit> WebSocketManager::connect() {
     QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket] {
         if (socket != socket_)
             return;
-        handleDisconnect();
+        if (socket == channel_)
+            return handleDisconnect();
+        // A connection that was refused reports its error only after this; it ends the attempt
+        // itself, so that the user learns why.
+        QMetaObject::invokeMethod(
+            this,
+            [this, socket] {
+                if (socket == socket_)
+                    handleDisconnect();
+            },
+            Qt::QueuedConnection);
     });
 
     LogUtils::i(QStringLiteral("socket连接 → ") + address.toString(QUrl::FullyEncoded));
@@ -214,7 +227,11 @@ void WebSocketManager::tearDown(bool cancelReconnect) {
     channel_ = nullptr;
     if (socket) {
         socket->disconnect(this);
-        socket->close(QWebSocketProtocol::CloseCodeNormal);
+        // Closing writes the closing frame, which needs an open connection under it.
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            socket->close(QWebSocketProtocol::CloseCodeNormal);
+        else
+            socket->abort();
         socket->deleteLater();
     }
 }

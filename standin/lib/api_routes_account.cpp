@@ -148,7 +148,7 @@ void StandinApiServer::installAccountRoutes() {
                      {QStringLiteral("voice_find_url"),
                       base + QStringLiteral("/api/transcribe/status")},
                      {QStringLiteral("socket_url"), QStringLiteral("wss://127.0.0.1/socket")},
-                     {QStringLiteral("kf_url"), base + QStringLiteral("/pages/kf.png")},
+                     {QStringLiteral("kf_url"), base + QStringLiteral("/media/kf.png")},
                      {QStringLiteral("ai_voice_search_botid"),
                       QStringLiteral("7400000000000000001")}}}});
         });

@@ -85,7 +85,8 @@ void StandinApiServer::installMediaRoutes() {
                                                    QByteArray("<html>not a picture</html>"));
                     return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
                 });
-    // Clips made by the tests; Range requests are answered as players send them.
+    // Course clips and the customer-service picture (made by the build or by the tests); Range
+    // requests are answered as players send them.
     http_.route(
         QStringLiteral("/media/<arg>"), QHttpServerRequest::Method::Get,
         [this](const QString &name, const QHttpServerRequest &request) {
@@ -97,14 +98,16 @@ void StandinApiServer::installMediaRoutes() {
                 !file.open(QIODevice::ReadOnly))
                 return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
             const QByteArray body = file.readAll();
+            const QByteArray type =
+                name.endsWith(QStringLiteral(".png")) ? "image/png" : "video/mp4";
             qint64 from = 0;
             qint64 to = body.size() - 1;
             if (!parseRange(request.value("Range"), body.size(), &from, &to)) {
-                QHttpServerResponse response("video/mp4", body);
+                QHttpServerResponse response(type, body);
                 response.setHeader("Accept-Ranges", "bytes");
                 return response;
             }
-            QHttpServerResponse response("video/mp4", body.mid(from, to - from + 1),
+            QHttpServerResponse response(type, body.mid(from, to - from + 1),
                                          QHttpServerResponder::StatusCode::PartialContent);
             response.setHeader("Accept-Ranges", "bytes");
             response.setHeader(

@@ -33,6 +33,12 @@ QProcessEnvironment programEnvironment(const QString &home) {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return environment;
 }
+// The relay of each running stand-in, by its API port: a program pointed at a stand-in's API
+// reaches its relay too, as it would reach the service's.
+QHash<quint16, quint16> &relayPorts() {
+    static QHash<quint16, quint16> ports;
+    return ports;
+}
 } // namespace
 
 StandinProcess::StandinProcess(const QStringList &arguments) {
@@ -59,6 +65,7 @@ StandinProcess::StandinProcess(const QStringList &arguments) {
     port_ = quint16(apiMatch.captured(1).toUInt());
     const QRegularExpression relay(QStringLiteral("service=relay port=(\\d+)"));
     relayPort_ = quint16(relay.match(text).captured(1).toUInt());
+    relayPorts().insert(port_, relayPort_);
     const QRegularExpression ocr(QStringLiteral("service=ocr port=\\d+ url=(\\S+)"));
     ocrUrl_ = ocr.match(text).captured(1);
     phone_ = demoMatch.captured(1);
@@ -67,6 +74,7 @@ StandinProcess::StandinProcess(const QStringList &arguments) {
 }
 
 StandinProcess::~StandinProcess() {
+    relayPorts().remove(port_);
     process_.terminate();
     if (!process_.waitForFinished(5000))
         process_.kill();
@@ -185,6 +193,9 @@ ProgramRun::ProgramRun(const QString &home, quint16 apiPort, const Start &start)
         environment.insert(QStringLiteral("NORVA_START_LOCATION"), start.location);
     environment.insert(QStringLiteral("NORVA_API_HOST"),
                        QStringLiteral("127.0.0.1:%1").arg(apiPort));
+    if (const quint16 relay = relayPorts().value(apiPort))
+        environment.insert(QStringLiteral("NORVA_RELAY_HOST"),
+                           QStringLiteral("127.0.0.1:%1").arg(relay));
     for (const auto &variable : start.environment)
         environment.insert(variable.first, variable.second);
     environment.insert(

@@ -48,7 +48,8 @@ private:
 };
 
 // The real program (host executable and data/app.so) with its own home folder, pointed at the
-// stand-in; its window found and driven through xdotool.
+// stand-in (its API and, for a stand-in process, its relay); its window found and driven
+// through xdotool.
 class ProgramRun {
 public:
     struct Start {

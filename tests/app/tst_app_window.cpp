@@ -22,17 +22,17 @@ QPoint signInButton(const QRect &window) {
 const QPoint kNextButton(400, 556);
 const QPoint kPhoneField(600, 358);
 const QPoint kCaptchaField(500, 453);
-const QPoint kSmsField(600, 358);
 
 bool isAccent(const QColor &color);
 
-// Types the demo account into the open sign-in dialog and signs in.
-bool signInThroughDialog(const ProgramRun &program, const QString &window, const QRect &frame,
+// Types the demo account into the sign-in dialog straight after it opened, as a user does:
+// the phone field has the focus, Tab leads to the captcha and the code step's field has the
+// focus too.
+bool signInThroughDialog(const ProgramRun &program, const QRect &frame,
                          const StandinProcess &standin) {
     const auto nextIsAccent = [&] { return isAccent(program.grab(frame).pixelColor(kNextButton)); };
-    program.click(window, kPhoneField);
     program.type(standin.phone());
-    program.click(window, kCaptchaField);
+    program.key(QStringLiteral("Tab"));
     program.type(standin.captcha());
     if (!QTest::qWaitFor(nextIsAccent, 10000))
         return false;
@@ -44,7 +44,6 @@ bool signInThroughDialog(const ProgramRun &program, const QString &window, const
     };
     if (!QTest::qWaitFor(codeStepShown, 10000))
         return false;
-    program.click(window, kSmsField);
     program.type(standin.smsCode());
     program.key(QStringLiteral("Return"));
     return true;
@@ -145,7 +144,7 @@ void TestAppWindow::signInSurvivesARestart() {
 
         program.click(window, signInButton(frame));
         QVERIFY(waitForDialog(program, true)); // the sign-in dialog over the frame
-        QVERIFY(signInThroughDialog(program, window, frame, standin));
+        QVERIFY(signInThroughDialog(program, frame, standin));
         QTRY_VERIFY_WITH_TIMEOUT(!tokenIn(program.preferences()).isEmpty(), 20000);
         QVERIFY(waitForDialog(program, false));
         QTRY_VERIFY_WITH_TIMEOUT(!isAccent(program.grab(frame).pixelColor(signInButton(frame))),
@@ -178,7 +177,7 @@ void TestAppWindow::signedInElsewhereSignsOut() {
                                  10000);
         program.click(window, signInButton(frame));
         QVERIFY(waitForDialog(program, true));
-        QVERIFY(signInThroughDialog(program, window, frame, standin));
+        QVERIFY(signInThroughDialog(program, frame, standin));
         QTRY_VERIFY_WITH_TIMEOUT(!(token = tokenIn(program.preferences())).isEmpty(), 20000);
     }
     QVERIFY(!standin.signIn(QStringLiteral("other")).isEmpty());

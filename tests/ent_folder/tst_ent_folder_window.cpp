@@ -244,10 +244,10 @@ private Q_SLOTS:
         QVERIFY(folders.openEditorBy([&] { folders.click(kCreateButton); }));
         folders.shot().save(kShots + QStringLiteral("editor.png"));
         QVERIFY(folders.pixelIs(QPoint(130, 400), 0xF4F6FA, 4)); // the dialog's surface
+        // The line's text, its first field, takes the keys as soon as it is open.
+        folders.program->type(QStringLiteral("<b>new line</b>"));
         folders.click(kEditorSearch);
         folders.program->type(QStringLiteral("hello"));
-        folders.click(kEditorContent);
-        folders.program->type(QStringLiteral("<b>new line</b>"));
         QVERIFY(folders.saveEditor());
         QTRY_COMPARE_WITH_TIMEOUT(folders.lines(1, 2).size(), 1, 10000);
         const QJsonObject created = folders.lines(1, 2).first().toObject();

@@ -153,6 +153,36 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(library.shot().copy(titleArea) != before, 10000);
     }
 
+    // The edit dialog takes keys as soon as it opens: the title field has the focus, and Escape
+    // asks before leaving (its question takes Return at once too).
+    void editDialogTakesKeysAtOnce() {
+        Library library;
+        QVERIFY(library.start());
+        library.click(kNewScript);
+        QTRY_VERIFY_WITH_TIMEOUT(dimmed(library.shot()), 10000);
+        library.program->type(QStringLiteral("Typed at once"));
+        library.click(kEditorArea);
+        library.program->type(QStringLiteral("Body text"));
+        library.program->key(QStringLiteral("ctrl+s"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dimmed(library.shot()), 10000);
+        const qint64 id = library.scriptIds().first();
+        QCOMPARE(library.script(id).value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Typed at once"));
+
+        const int scripts = library.scriptIds().size();
+        library.click(kNewScript);
+        QTRY_VERIFY_WITH_TIMEOUT(dimmed(library.shot()), 10000);
+        // The question is a second overlay over the dialog: the dialog's top darkens.
+        const QPoint dialogTop(600, 120);
+        const int openLightness = library.shot().pixelColor(dialogTop).lightness();
+        library.program->key(QStringLiteral("Escape"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            library.shot().pixelColor(dialogTop).lightness() < openLightness - 20, 10000);
+        library.program->key(QStringLiteral("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dimmed(library.shot()), 10000);
+        QCOMPARE(library.scriptIds().size(), scripts);
+    }
+
     void pinThenDelete() {
         Library library;
         QVERIFY(library.start());

@@ -2,7 +2,8 @@
 // upgrade: the course list plays its first lesson's clip over HTTPS and a lesson whose clip is
 // missing stays dark with the failure logged; a newer build is offered after the frame's first
 // picture, and its installer is either started (good digest; a recording launcher stands in for
-// the system, so nothing downloaded runs) or refused (bad digest).
+// the system, so nothing downloaded runs) or refused (bad digest); the demo's media, made by the
+// build, play and show in the tutorials and the customer-service dialog.
 #include "media_fixture.h"
 #include "program_run.h"
 #include "test_support.h"
@@ -108,6 +109,20 @@ bool toastShown(ProgramRun &program, const QRect &frame) {
         },
         5000);
 }
+// The sidebar's "联系客服指导" link at the foot of the frame, and the customer-service dialog's
+// picture (220 px high in the middle of the window).
+const QPoint kContactLink(205, 771);
+const QRect kQrPicture(490, 300, 220, 220);
+
+// Pure black pixels inside an area: the modules of the QR picture (the dimmed frame around the
+// dialog's card is grey, the failure placeholder has only a little dark text).
+int blackPixels(const QImage &shot, const QRect &area) {
+    int count = 0;
+    for (int y = area.top(); y < area.bottom(); y += 2)
+        for (int x = area.left(); x < area.right(); x += 2)
+            count += QColor(shot.pixel(x, y)).lightness() < 40;
+    return count;
+}
 } // namespace
 
 class TestMediaWindow : public QObject {
@@ -115,6 +130,7 @@ class TestMediaWindow : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void courseListPlaysAndAFailingClipStaysDark();
+    void demoMediaPlayAndShow();
     void newerBuildIsOffered_data();
     void newerBuildIsOffered();
     void checkFromTheSettingsDialog_data();
@@ -153,6 +169,30 @@ void TestMediaWindow::courseListPlaysAndAFailingClipStaysDark() {
     // Back to the first lesson: it plays again.
     program.click(window, lessonRow(0));
     QTRY_VERIFY_WITH_TIMEOUT(colourfulPixels(program.grab(frame), kPlayerArea) > 200, 20000);
+}
+
+void TestMediaWindow::demoMediaPlayAndShow() {
+    StandinProcess standin(
+        {QStringLiteral("--media-dir"), buildPath(QStringLiteral("demo-media"))});
+    QVERIFY(standin.started());
+    QTemporaryDir home;
+    ProgramRun program(home.path(), standin.port(),
+                       {.token = standin.signIn(QStringLiteral("pc-demo-media")),
+                        .location = QStringLiteral("/course-tutorials")});
+    QVERIFY(program.waitForWindows(1));
+    const QString window = program.visibleWindows().first();
+    const QRect frame = program.geometry(window);
+    // Every lesson's clip plays: its test picture is shown and moves on from frame to frame.
+    for (int lesson = 0; lesson < 3; ++lesson) {
+        program.click(window, lessonRow(lesson));
+        QTRY_VERIFY_WITH_TIMEOUT(colourfulPixels(program.grab(frame), kPlayerArea) > 200, 20000);
+        const QImage first = program.grab(frame).copy(kPlayerArea);
+        QTRY_VERIFY_WITH_TIMEOUT(program.grab(frame).copy(kPlayerArea) != first, 10000);
+    }
+
+    program.click(window, kContactLink);
+    QTRY_VERIFY_WITH_TIMEOUT(blackPixels(program.grab(frame), kQrPicture) > 2000, 10000);
+    program.grab(frame).save(buildPath(QStringLiteral("media_customer_service.png")));
 }
 
 void TestMediaWindow::newerBuildIsOffered_data() {

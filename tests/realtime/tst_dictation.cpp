@@ -10,6 +10,7 @@
 #include "test_support.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimeZone>
 
@@ -194,13 +195,21 @@ private Q_SLOTS:
         QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
         auto &client = ServiceSocketXunFei::instance();
         pointAt(client, server, {kAccount.appId, kAccount.apiKey, secret});
+        // Closing the failed channel writes nothing on its closed connection.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("device not open")));
         QVERIFY(waitFor(client.initIAT()).ok());
         QCOMPARE(refused.size(), 1);
         QCOMPARE(refused.first().at(0).toInt(), status);
-        QVERIFY(env.log().contains(QStringLiteral("E: 初始化讯飞接口websocket连接失败")));
+        // The user reads the reason in words; the toolkit's text is in the log line only.
+        QVERIFY2(env.log().contains(
+                     QStringLiteral("E: 初始化讯飞接口websocket连接失败服务器拒绝了连接 (")),
+                 qPrintable(env.log()));
+        QVERIFY(!env.log().contains(QStringLiteral("}")));
         QCOMPARE(toasts.size(), 1);
         const QString toast = toasts.first().at(0).toString();
-        QVERIFY(toast.startsWith(QStringLiteral("语音识别服务连接异常")));
+        QCOMPARE(toast, QStringLiteral("语音识别服务连接异常服务器拒绝了连接"));
+        client.close();
+        drainEvents();
         for (const QString &hidden :
              {kAccount.apiKey, secret, kDecipherKey, QStringLiteral("authorization=")}) {
             QVERIFY2(!env.log().contains(hidden), qPrintable(hidden));
@@ -284,7 +293,9 @@ private Q_SLOTS:
         for (const QList<QVariant> &toast : std::as_const(toasts))
             QVERIFY2(!toast.at(0).toString().startsWith(QStringLiteral("xf识别语音done:")),
                      qPrintable(toast.at(0).toString()));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("device not open")));
         client.close();
+        drainEvents();
     }
 
     void untrustedCertificateIsLogged() {
@@ -295,12 +306,20 @@ private Q_SLOTS:
         QVERIFY(server.listen(QHostAddress::LocalHost));
         auto &client = ServiceSocketXunFei::instance();
         pointAt(client, server);
+        QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("device not open")));
         QVERIFY(waitFor(client.initIAT()).ok());
         QVERIFY2(env.log().contains(
                      QStringLiteral("W: [TLS][WS][讯飞] 证书校验失败 host=127.0.0.1:%1 issuer=")
                          .arg(server.port())),
                  qPrintable(env.log()));
-        QVERIFY(env.log().contains(QStringLiteral("E: 初始化讯飞接口websocket连接失败")));
+        QVERIFY(
+            env.log().contains(QStringLiteral("E: 初始化讯飞接口websocket连接失败证书校验失败")));
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.first().at(0).toString(),
+                 QStringLiteral("语音识别服务连接异常证书校验失败"));
+        client.close();
+        drainEvents();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "core/utils/system_ability.h"
 #include "core/utils/toast_layer.h"
 #include "provider/remote_provider.h"
+#include "realtime/dictation_server.h"
 #include "realtime/realtime_tls.h"
 #include "realtime/remote_relay_server.h"
 #include "realtime_fixture.h"
@@ -14,6 +15,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTcpServer>
 
 namespace {
 const QString kPhone = QStringLiteral("13800002222");
@@ -211,6 +213,49 @@ private Q_SLOTS:
         QVERIFY(c.commands.isEmpty());
         QCOMPARE(changed.size(), 0);
         appRouter().resetForTests();
+    }
+
+    // A relay that cannot be reached is named in words after the toast's prefix; the toolkit's
+    // own text goes to the log only.
+    void unreachableRelayIsToldInWords_data() {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("nothing-listening") << "none"
+                                           << "连接被拒绝";
+        QTest::newRow("upgrade-refused") << "not-a-relay"
+                                         << "服务器拒绝了连接";
+        QTest::newRow("untrusted-certificate") << "rogue-relay"
+                                               << "证书校验失败";
+    }
+    void unreachableRelayIsToldInWords() {
+        QFETCH(QString, peer);
+        QFETCH(QString, reason);
+        TestFolders folders;
+        RealtimeEnvironment env;
+        ManualClockScope clock;
+        // A web socket service that refuses every upgrade it is not signed for.
+        DictationServer notARelay({}, RealtimeTls::serverConfiguration());
+        RemoteRelayServer rogue(RealtimeTls::serverConfiguration(QStringLiteral("rogue-server")));
+        quint16 port = 0;
+        if (peer == QStringLiteral("not-a-relay")) {
+            QVERIFY(notARelay.listen(QHostAddress::LocalHost));
+            port = notARelay.port();
+        } else if (peer == QStringLiteral("rogue-relay")) {
+            QVERIFY(rogue.listen(QHostAddress::LocalHost));
+            port = rogue.port();
+        } else {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            port = closed.serverPort();
+        }
+        env.setSetting("RELAY_HOST", QStringLiteral("127.0.0.1:%1").arg(port));
+        QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
+        RemoteProvider provider;
+        provider.init(kPhone);
+        QTRY_VERIFY_WITH_TIMEOUT(!toasts.isEmpty(), 10000);
+        QCOMPARE(toasts.first().at(0).toString(), QStringLiteral("遥控器服务连接异常") + reason);
+        QVERIFY2(env.log().contains(QStringLiteral("W: socket连接失败 ")), qPrintable(env.log()));
+        provider.close();
     }
 
     void closeMessageEndsReconnection() {

@@ -2,7 +2,9 @@
 #include "core/utils/toast_layer.h"
 #include "test_support.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -33,6 +35,56 @@ OverlayDialog *dialogWithField(QWidget *context, OverlayDialog::Options options 
     layout->addWidget(field);
     dialog->setCard(card);
     return dialog;
+}
+// A card that puts the focus on its own second field while it shows (as a sign-in step does).
+class SecondStepCard : public QWidget {
+public:
+    SecondStepCard() {
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(new QLineEdit);
+        second = new QLineEdit;
+        second->setObjectName(QStringLiteral("field"));
+        layout->addWidget(second);
+    }
+    QLineEdit *second;
+
+protected:
+    void showEvent(QShowEvent *event) override {
+        QWidget::showEvent(event);
+        second->setFocus();
+    }
+};
+
+// Cards whose first widgets take no typing: the field still gets the keys.
+QWidget *cardOfKind(const QString &kind) {
+    if (kind == QStringLiteral("second-step"))
+        return new SecondStepCard;
+    auto *card = new QWidget;
+    auto *layout = new QVBoxLayout(card);
+    layout->addWidget(new QLabel(QStringLiteral("标题")));
+    layout->addWidget(new QPushButton(QStringLiteral("返回")));
+    if (kind == QStringLiteral("disabled-first")) {
+        auto *disabled = new QLineEdit;
+        disabled->setEnabled(false);
+        layout->addWidget(disabled);
+    }
+    if (kind == QStringLiteral("hidden-first")) {
+        auto *hidden = new QLineEdit;
+        hidden->hide();
+        layout->addWidget(hidden);
+    }
+    if (kind == QStringLiteral("text-area")) {
+        auto *area = new QPlainTextEdit;
+        area->setObjectName(QStringLiteral("field"));
+        layout->addWidget(area);
+        return card;
+    }
+    if (kind != QStringLiteral("buttons-only")) {
+        auto *field = new QLineEdit;
+        field->setObjectName(QStringLiteral("field"));
+        layout->addWidget(field);
+    }
+    return card;
 }
 } // namespace
 
@@ -75,6 +127,36 @@ private Q_SLOTS:
         QCOMPARE(program.below->text(), QString());
         QCOMPARE(field->text(), QStringLiteral("ab"));
         dialog->reject();
+        QCOMPARE(program.window.focusWidget(), program.below);
+    }
+
+    void firstFieldTakesTheKeys_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("label-and-button-first") << QStringLiteral("plain");
+        QTest::newRow("disabled-field-first") << QStringLiteral("disabled-first");
+        QTest::newRow("hidden-field-first") << QStringLiteral("hidden-first");
+        QTest::newRow("text-area") << QStringLiteral("text-area");
+        QTest::newRow("card-focuses-its-step") << QStringLiteral("second-step");
+        QTest::newRow("buttons-only") << QStringLiteral("buttons-only");
+    }
+    void firstFieldTakesTheKeys() {
+        QFETCH(QString, kind);
+        ProgramWindow program;
+        auto *dialog = new OverlayDialog(program.below);
+        dialog->setCard(cardOfKind(kind));
+        const Future<int> result = dialog->open();
+        QWidget *field = dialog->findChild<QWidget *>(QStringLiteral("field"));
+        QCOMPARE(program.window.focusWidget(), field ? field : static_cast<QWidget *>(dialog));
+        QTest::keyClicks(program.window.focusWidget(), QStringLiteral("ab"));
+        if (auto *line = qobject_cast<QLineEdit *>(field))
+            QCOMPARE(line->text(), QStringLiteral("ab"));
+        if (auto *area = qobject_cast<QPlainTextEdit *>(field))
+            QCOMPARE(area->toPlainText(), QStringLiteral("ab"));
+        QCOMPARE(program.below->text(), QString());
+        // Escape from the field closes the dialog, and the focus goes back where it was.
+        QTest::keyClick(program.window.focusWidget(), Qt::Key_Escape);
+        drainEvents();
+        QVERIFY(result.isFinished());
         QCOMPARE(program.window.focusWidget(), program.below);
     }
 

@@ -134,6 +134,10 @@ private Q_SLOTS:
             << false << "abort"
             << "start:开始|message:断开前|error:网络错误: *|done"
             << "";
+        QTest::newRow("reply-connection-breaks")
+            << true << "abort"
+            << "start:开始|message:断开前|error:网络错误: 服务器关闭了连接|done"
+            << "获取失败网络错误: 服务器关闭了连接";
         QTest::newRow("reply-http-500") << true << "http-500"
                                         << "error:请求失败: HTTP 500"
                                         << "获取失败请求失败: HTTP 500";

@@ -1,6 +1,7 @@
 #include "core/api/http_transport.h"
 
 #include "core/api/application_network.h"
+#include "core/api/network_failure_text.h"
 #include "core/api/tls_trust.h"
 #include "core/utils/clock.h"
 #include "core/utils/log_utils.h"
@@ -213,7 +214,10 @@ void HttpTransport::finish(QNetworkReply *reply, HttpRequestSpec spec, int hops,
                                    : error == QNetworkReply::OperationCanceledError
                                        ? HttpErrorKind::cancel
                                        : HttpErrorKind::unknown;
-        return future.complete(failure(spec, kind, reply->errorString()));
+        // Callers show the message after their own words; the toolkit's text is logged.
+        LogUtils::w(
+            QStringLiteral("[HTTP] 请求失败 %1 %2").arg(spec.url.path(), reply->errorString()));
+        return future.complete(failure(spec, kind, NetworkFailureText::reasonOf(*reply)));
     }
     if (followRedirect(reply, spec, hops, future))
         return;

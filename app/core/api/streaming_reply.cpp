@@ -1,6 +1,8 @@
 #include "core/api/streaming_reply.h"
 
+#include "core/api/network_failure_text.h"
 #include "core/utils/clock.h"
+#include "core/utils/log_utils.h"
 
 #include <QNetworkReply>
 
@@ -96,7 +98,10 @@ void StreamingReply::onFinished() {
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        Q_EMIT failed(stage, reply->errorString());
+        // The toolkit's text is for the log; whoever shows the failure gets a reason in words.
+        LogUtils::w(QStringLiteral("[HTTP] 流式请求失败 %1 %2")
+                        .arg(reply->url().path(), reply->errorString()));
+        Q_EMIT failed(stage, NetworkFailureText::reasonOf(*reply));
         return;
     }
     Q_EMIT ended();

@@ -1,5 +1,6 @@
 #include "core/api/tls_trust.h"
 
+#include "core/api/network_failure_text.h"
 #include "core/config/build_settings.h"
 #include "core/utils/log_utils.h"
 
@@ -63,6 +64,7 @@ void TlsTrust::watch(QNetworkReply *reply, const LogStyle &style) {
     QObject::connect(reply, &QNetworkReply::sslErrors, reply,
                      [reply, style](const QList<QSslError> &errors) {
                          const QUrl url = reply->url();
+                         NetworkFailureText::markCertificateFailed(*reply);
                          logFailure(url.host(), url.port(443), errors, style);
                      });
 }
@@ -71,6 +73,7 @@ void TlsTrust::watch(QWebSocket *socket, const LogStyle &style) {
     QObject::connect(socket, &QWebSocket::sslErrors, socket,
                      [socket, style](const QList<QSslError> &errors) {
                          const QUrl url = socket->requestUrl();
+                         NetworkFailureText::markCertificateFailed(*socket);
                          logFailure(url.host(), url.port(443), errors, style);
                      });
 }

@@ -10,6 +10,15 @@
 
 int OverlayDialog::openCount_ = 0;
 
+namespace {
+// Line edits, text areas and spin boxes take typed text; read-only ones and labels do not.
+bool takesTypedText(const QWidget *widget, const QWidget *card) {
+    return widget->testAttribute(Qt::WA_InputMethodEnabled) &&
+           (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() &&
+           widget->isVisibleTo(card);
+}
+} // namespace
+
 OverlayDialog::OverlayDialog(QWidget *context, Options options)
     : QWidget(hostFor(context))
     , options_(options)
@@ -85,11 +94,27 @@ void OverlayDialog::cover() {
 }
 
 void OverlayDialog::focusFirstField() {
-    QWidget *first = card_ ? card_->nextInFocusChain() : nullptr;
-    while (first && first != this && card_ && !card_->isAncestorOf(first))
-        first = first->nextInFocusChain();
-    if (first && card_ && card_->isAncestorOf(first) && first->focusPolicy() != Qt::NoFocus)
-        first->setFocus();
+    if (!card_) {
+        setFocus();
+        return;
+    }
+    // A card that placed the focus itself while showing (the sign-in step's field) keeps it.
+    QWidget *focused = window()->focusWidget();
+    if (focused && card_->isAncestorOf(focused))
+        return;
+    // Labels and headings come before the field in the chain; the first widget that takes
+    // typed text is the field a user means to type into. A card without one keeps the keys in
+    // the dialog, so Escape still closes it.
+    QWidget *field = nullptr;
+    for (QWidget *widget = card_->nextInFocusChain(); widget && widget != card_;
+         widget = widget->nextInFocusChain()) {
+        if (card_->isAncestorOf(widget) && takesTypedText(widget, card_)) {
+            field = widget;
+            break;
+        }
+    }
+    if (field)
+        field->setFocus();
     else
         setFocus();
 }
