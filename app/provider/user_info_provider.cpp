@@ -24,27 +24,28 @@ UserInfoProvider::UserInfoProvider(QObject *parent)
 Future<Unit> UserInfoProvider::assign() {
     Future<Unit> done;
     const quint64 generation = generation_;
-    Api::apiGetUserInfo().then(this, [this, generation,
-                                      done](const Result<ModelUserInfo> &fetched) {
-        if (generation != generation_) {
+    Api::apiGetUserInfo().then(
+        this, [this, generation, done](const Result<ModelUserInfo> &fetched) {
+            if (generation != generation_) {
+                finish(done);
+                return;
+            }
+            if (fetched.ok() && fetched->user) {
+                keepFetched(fetched.value(), generation, done);
+                return;
+            }
+            // A success reply without the account is no user: it must not replace the cache.
+            lastFetchError_ = fetched.ok() ? QStringLiteral("回复中没有用户记录") : fetched.error();
+            LogUtils::e(QStringLiteral("获取用户信息失败 ") + *lastFetchError_);
+            useCachedUser();
             finish(done);
-            return;
-        }
-        if (fetched.ok() && fetched->user) {
-            keepFetched(fetched.value(), generation, done);
-            return;
-        }
-        // A success reply without the account is no user: it must not replace the cache.
-        const QString error = fetched.ok() ? QStringLiteral("回复中没有用户记录") : fetched.error();
-        LogUtils::e(QStringLiteral("获取用户信息失败 ") + error);
-        useCachedUser();
-        finish(done, Result<Unit>::failure(error));
-    });
+        });
     return done;
 }
 
 void UserInfoProvider::keepFetched(const ModelUserInfo &fetched, quint64 generation,
                                    const Future<Unit> &done) {
+    lastFetchError_.reset();
     // The cache holds the account only: the token lives in its own preference, and the
     // account's map form never carries the password.
     ModelUserInfo cache;
@@ -78,9 +79,9 @@ void UserInfoProvider::useCachedUser() {
     user_ = cached.value();
 }
 
-void UserInfoProvider::finish(const Future<Unit> &done, const Result<Unit> &outcome) {
+void UserInfoProvider::finish(const Future<Unit> &done) {
     emit changed();
-    done.complete(outcome);
+    done.complete(Unit{});
 }
 
 void UserInfoProvider::setNull() {

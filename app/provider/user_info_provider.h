@@ -19,9 +19,10 @@ public:
     const std::optional<ModelUserInfo> &user() const { return user_; }
 
     // Fetches the user and caches it (without token, device fields or password) under the
-    // preference "user"; falls back to that cache, and then fails with the fetch's error.
-    // Notifies once at the end.
+    // preference "user"; falls back to that cache. Never fails; notifies once at the end.
     Future<Unit> assign();
+    // Why the last fetch fell back to the cache; none when it brought the account.
+    const std::optional<QString> &lastFetchError() const { return lastFetchError_; }
     // Forgets the user and notifies; a fetch still in flight then keeps nothing.
     void setNull();
 
@@ -31,9 +32,10 @@ Q_SIGNALS:
 private:
     void keepFetched(const ModelUserInfo &fetched, quint64 generation, const Future<Unit> &done);
     void useCachedUser();
-    void finish(const Future<Unit> &done, const Result<Unit> &outcome = Unit{});
+    void finish(const Future<Unit> &done);
 
     std::optional<ModelUserInfo> user_;
+    std::optional<QString> lastFetchError_;
     // Counts sign-outs: a fetch that was in flight when the user was cleared must not bring the
     // user (or the cache) back.
     quint64 generation_ = 0;

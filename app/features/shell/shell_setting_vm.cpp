@@ -191,11 +191,11 @@ Future<Unit> ShellSettingVm::setGender(int value) {
                 done.complete(Unit{});
                 return;
             }
-            users_.assign().then(this, [busy, value, done](const Result<Unit> &refreshed) {
+            users_.assign().then(this, [this, busy, value, done](const Result<Unit> &) {
                 busy.close();
                 // The control shows the refreshed record: without it, success would be a lie.
-                if (!refreshed.ok())
-                    ToastLayer::instance().showText(QStringLiteral("设置失败") + refreshed.error());
+                if (const std::optional<QString> &error = users_.lastFetchError())
+                    ToastLayer::instance().showText(QStringLiteral("设置失败") + *error);
                 else
                     ToastLayer::instance().showText(value == 1 ? QStringLiteral("已切换为男主播")
                                                                : QStringLiteral("已切换为女主播"));
