@@ -31,6 +31,8 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 // zh_CN, with the toolkit's own texts (standard buttons, context menus) in Chinese; the other
 // supported locale, en_US, is the toolkit's built-in language.
@@ -126,4 +128,8 @@ App::App(QWidget *parent)
 App::~App() {
     if (ToastLayer::instance().host() == this)
         ToastLayer::instance().setHost(nullptr);
+    // The screens go before the state objects: a board or the console that is still open lets
+    // go of the remote channel and the microphone through them as it goes.
+    delete std::exchange(bootstrap_, nullptr);
+    navigator_ = nullptr;
 }

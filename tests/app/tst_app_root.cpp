@@ -1,6 +1,6 @@
 // The application root in this process against the stand-in: the redirect of a signed-out deep
 // link, the start-up fetches after the first frame and again on resume and restore, the window
-// set-up and the text scale.
+// set-up, the text scale, and an end of the program while a board is open.
 #include "core/router/app_router.h"
 #include "core/utils/system_ability.h"
 #include "core/window/app_lifecycle.h"
@@ -66,6 +66,7 @@ private Q_SLOTS:
     void failedHomeIndexLeavesTheScreenUsable();
     void signingInOnThePageGoesHome();
     void windowIsPreparedBeforeShowing();
+    void closingTheProgramOnABoardEndsCleanly();
 };
 
 void TestAppRoot::textScaleIsClamped_data() {
@@ -220,6 +221,21 @@ void TestAppRoot::windowIsPreparedBeforeShowing() {
     window.resize(800, 600);
     QCOMPARE(window.size(), QSize(1000, 700));
     WindowManager::instance().resetForTests();
+}
+
+// The program ends (its root goes) while a board is open: the board closes its remote channel
+// through the state objects, which are still there.
+void TestAppRoot::closingTheProgramOnABoardEndsCleanly() {
+    LoginFixture fixture;
+    QVERIFY(fixture.started());
+    waitFor(SystemAbility::saveLocalStorage(QStringLiteral("token"), QStringLiteral("t")));
+    auto root = std::make_unique<RootWindow>();
+    QVERIFY(QTest::qWaitForWindowExposed(&root->window));
+    appRouter().push(QStringLiteral("/board/1?mode=board"));
+    QCOMPARE(appRouter().currentPath(), QStringLiteral("/board/1"));
+    drainEvents();
+    root.reset();
+    drainEvents();
 }
 
 QTEST_MAIN(TestAppRoot)

@@ -17,6 +17,11 @@
 #include "provider/provider_scope.h"
 #include "provider/remote_provider.h"
 #include "provider/tavrin_setting_provider.h"
+#include "provider/user_info_provider.h"
+#include "realtime/realtime_tls.h"
+#include "realtime/remote_relay_server.h"
+#include "services/web_socket_manager.h"
+#include "standin_seed.h"
 #include "test_support.h"
 #include "widgets/board/board_bottom_bar.h"
 #include "widgets/board/board_looks.h"
@@ -31,6 +36,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -333,18 +340,41 @@ void TestBoardPage::officialBoardNeverSavesAPosition() {
     QVERIFY(standin_->requestsTo(QStringLiteral("/api/dialogue/updatePosition")).isEmpty());
 }
 
+// A board whose route is replaced (a forced sign-out, say) lets go of the remote channel as the
+// exit button would: the relay sees the board's connection close.
 void TestBoardPage::leavingWithoutTheExitButtonStopsTheBoard() {
-    auto *board = new BoardWindow(boardArgs());
-    QTRY_VERIFY(board->loaded());
-    QPointer<BoardViewModel> engine = &board->engine();
+    RemoteRelayServer relay(RealtimeTls::serverConfiguration());
+    QVERIFY(relay.listen(QHostAddress::LocalHost));
+    qputenv("NORVA_RELAY_HOST", QStringLiteral("127.0.0.1:%1").arg(relay.port()).toUtf8());
+    StandinFixture::applySettings();
+    const auto unsetRelay = qScopeGuard([] {
+        qunsetenv("NORVA_RELAY_HOST");
+        StandinFixture::applySettings();
+    });
+    UserInfoProvider &user = ProviderScope::of(nullptr).get<UserInfoProvider>();
+    QVERIFY(waitFor(user.assign()).ok());
+    const auto forgetUser = qScopeGuard([&user] { user.setNull(); });
     RemoteProvider &remote = ProviderScope::of(nullptr).get<RemoteProvider>();
+    QSignalSpy gone(&relay, &RemoteRelayServer::clientGone);
+
+    auto board = std::make_unique<BoardWindow>(boardArgs());
+    QTRY_VERIFY(board->loaded());
+    QTRY_VERIFY_WITH_TIMEOUT(remote.connected() && relay.clientCount(StandinDemo::phone()) == 1,
+                             10000);
     // A dismissed switching dialog loads nothing.
+    const qsizetype loads = standin_->requestsTo(QStringLiteral("/api/dialogue/find")).size();
     board->page->viewModel().applySwitchResult(std::nullopt);
     drainEvents();
+    QCOMPARE(standin_->requestsTo(QStringLiteral("/api/dialogue/find")).size(), loads);
     QCOMPARE(board->engine().id(), 1);
-    delete board; // the route was replaced
-    QTRY_VERIFY(!engine || engine->isClosed());
+
+    QPointer<BoardViewModel> engine = &board->engine();
+    board.reset(); // the route was replaced
+    QTRY_VERIFY_WITH_TIMEOUT(!gone.isEmpty(), 10000);
+    QCOMPARE(gone.first().at(0).toString(), StandinDemo::phone());
+    QCOMPARE(relay.clientCount(StandinDemo::phone()), 0);
     QVERIFY(!remote.connected());
+    QTRY_VERIFY(!engine); // and the engine goes once it has closed
 }
 
 // Leaving the frame resizes the window to the main screen's minimum while the page goes; a

@@ -391,14 +391,57 @@ private Q_SLOTS:
         QCOMPARE(f.controller.manuscript(), QStringLiteral("<b>x</b>ab"));
     }
 
+    // The rightmost 16 px belong to the scroll bar: a drag or a double click there beside the
+    // bar selects nothing and leaves the caret where it was.
     void pressInTheScrollBarStripStartsNoDrag() {
         EditorFixture f;
+        f.controller.loadManuscript(
+            QStringLiteral("大家好，欢迎来到直播间，今天给大家介绍一款新产品。").repeated(200));
+        f.controller.setSelection(0, 0);
         RichTextArea *area = f.editor.textArea();
         QWidget *viewport = area->viewport();
-        const int x = viewport->mapFrom(area, QPoint(area->width() - 10, 0)).x();
-        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(x, 50));
+        QVERIFY(area->verticalScrollBar()->isVisible());
+        // The strip's part inside the text, left of the scroll bar.
+        const int stripLeft = area->width() - RichTextArea::scrollBarStripPx;
+        const int x = viewport->mapFrom(area, QPoint(stripLeft, 0)).x() + 1;
+        QVERIFY2(x < viewport->width(), "the scroll bar covers the whole strip");
+        const QPoint down(x, 50);
+        QVERIFY(area->cursorForPosition(down).position() > 0); // text lies under the press
+        QTest::mousePress(viewport, Qt::LeftButton, {}, down);
         QVERIFY(f.controller.caretFollow());
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(x, 50));
+        for (const QPoint &to :
+             {down + QPoint(-10, 0), down + QPoint(-120, 40), down + QPoint(-300, 120)})
+            QTest::mouseMove(viewport, to);
+        QVERIFY(!area->isDragSelecting());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, down + QPoint(-300, 120));
+        QVERIFY(!area->textCursor().hasSelection());
+        QVERIFY(!f.controller.textCursor().hasSelection());
+        QCOMPARE(f.controller.selectionStart(), 0);
+        QVERIFY(f.controller.caretFollow());
+        // Nor does a double click there pick a word.
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, down);
+        QVERIFY(!f.controller.textCursor().hasSelection());
+        QCOMPARE(f.controller.selectionStart(), 0);
+    }
+
+    // While the text fits and no scroll bar shows, the strip is text like the rest: a click
+    // there places the caret, though it starts no auto-scrolling drag.
+    void withoutAScrollBarTheStripIsText() {
+        EditorFixture f;
+        f.controller.loadManuscript(
+            QStringLiteral("大家好，欢迎来到直播间，今天给大家介绍一款新产品。").repeated(3));
+        f.controller.setSelection(0, 0);
+        RichTextArea *area = f.editor.textArea();
+        QWidget *viewport = area->viewport();
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+        const QPoint at(viewport->mapFrom(area, QPoint(area->width() - 4, 0)).x(), 12);
+        const int under = area->cursorForPosition(at).position();
+        QVERIFY(under > 0);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        QVERIFY(f.controller.caretFollow());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        QCOMPARE(f.controller.selectionStart(), under);
+        QVERIFY(!f.controller.textCursor().hasSelection());
     }
 };
 

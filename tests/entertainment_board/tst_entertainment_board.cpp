@@ -6,6 +6,7 @@
 #include "core/utils/system_ability.h"
 #include "core/utils/window_frame_cache.h"
 #include "features/entertainment_board/entertainment_board_splitter.h"
+#include "features/entertainment_board/yule_title_block.h"
 #include "features/phrases_page/board/board_desktop_window_session.h"
 #include "features/phrases_page/board/board_window_controls.h"
 #include "features/phrases_page/pickers/widget_push_word.h"
@@ -259,6 +260,21 @@ void TestEntertainmentBoard::iconsFallBack() {
     QVERIFY(!button->grab().toImage().isNull());
 }
 
+namespace {
+// The rightmost column the title block inks right of its icon, drawn over black.
+int titleInkRight(YuleTitleBlock *title) {
+    QImage image(title->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    title->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int right = -1;
+    for (int x = 30; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) > 128)
+                right = x;
+    return right;
+}
+} // namespace
+
 void TestEntertainmentBoard::textFromOutsideIsPlainText() {
     const QString markup = QStringLiteral("<b>加粗</b><img src=\"file:///dev/zero\">");
     standin_->api().db().exec(QStringLiteral("UPDATE categories SET title = ? WHERE id = ?"),
@@ -268,7 +284,19 @@ void TestEntertainmentBoard::textFromOutsideIsPlainText() {
     YuleWindow board(routeExtra());
     QTRY_VERIFY(board.railsLoaded());
     waitFor(board.state()._handleYuleButtonType(board.category(kOwnCategory)));
-    QCOMPARE(board.page->yulePanel()->defaultTitle()->shownText(), markup);
+    drainEvents();
+    // The title the user sees over the line: every character of the markup, drawn as text.
+    YuleTitleBlock *title = board.page->titleBlock();
+    QVERIFY(title->isVisible());
+    QCOMPARE(title->text(), markup);
+    QCOMPARE(title->accessibleName(), markup);
+    const int markupInk = titleInkRight(title);
+    title->setTitle(QStringLiteral("加粗"));
+    const int wordInk = titleInkRight(title);
+    QVERIFY2(wordInk > 30 && markupInk > wordInk + 60,
+             qPrintable(QStringLiteral("markup ink ends at %1, the bare word's at %2")
+                            .arg(markupInk)
+                            .arg(wordInk)));
     QCOMPARE(board.page->yulePanel()->list().segmentCount(), 1);
     QCOMPARE(board.page->yulePanel()->text(), markup);
     QVERIFY(board.button(kOwnCategory)->shownTitle().startsWith(QStringLiteral("<")));

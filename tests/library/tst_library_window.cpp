@@ -1,6 +1,7 @@
 // The script library in the real program against the stand-in, as a user goes through it: edit
 // a script and see the list change, pin, delete, drag a row, manage folders in the folder sheet,
 // and start a script on the board through the mode picker.
+#include "../board_window/board_program.h"
 #include "program_run.h"
 #include "test_support.h"
 
@@ -264,17 +265,51 @@ private Q_SLOTS:
         QVERIFY(!library.folderTitles().contains(before.at(3)));
     }
 
+    // The start pill and the mode picker's middle card open the first row's script on the board
+    // in the AI mode: the route, the board frame and the see-through board replace the library.
     void startAScriptOnTheBoard() {
         Library library;
         QVERIFY(library.start());
-        const QColor sidebarBefore = library.shot().pixelColor(130, 169);
+        const qint64 id = library.scriptIds().first();
+        const QString mainHints =
+            BoardProgram::windowProperty(library.window, QStringLiteral("WM_NORMAL_HINTS"));
+        QVERIFY2(mainHints.contains(QStringLiteral("minimum size: 1000 by 700")),
+                 qPrintable(mainHints));
+        const QPoint emptySpot(5, library.frame.height() / 2);
+        const QColor sidebarRow = library.shot().pixelColor(130, 169);
+        QCOMPARE(BoardProgram::grabWindow(library.window).pixelColor(emptySpot).alpha(), 255);
+        const ProgramLog log;
         library.click(QPoint(kPillX, rowCentres(library.shot()).first()));
         QTRY_VERIFY_WITH_TIMEOUT(dimmed(library.shot()), 10000);
         // The middle card: the AI mode with this computer's microphone.
         library.click(QPoint(library.frame.width() / 2, library.frame.height() / 2));
-        // The board fills the window: the sidebar with its highlighted row is gone.
-        QTRY_VERIFY_WITH_TIMEOUT(library.shot().pixelColor(130, 169) != sidebarBefore, 15000);
-        QVERIFY(!dimmed(library.shot()) || library.shot().pixelColor(130, 169) != sidebarBefore);
+        QVERIFY2(log.waitFor(QStringLiteral("路由/board/:id   /board/%1    ").arg(id), 15000),
+                 qPrintable(log.text().right(2000)));
+        // The board frame: its smaller minimum and its size kept for the next board.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            BoardProgram::windowProperty(library.window, QStringLiteral("WM_NORMAL_HINTS"))
+                .contains(QStringLiteral("minimum size: 300 by 300")),
+            15000);
+        QTRY_COMPARE_WITH_TIMEOUT(BoardProgram::preference(library.program->preferences(),
+                                                           QStringLiteral("window_board_session_w"))
+                                      .toDouble(),
+                                  double(library.frame.width()), 10000);
+        // The board's background at its default opacity of 0.7 where the sidebar was.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            BoardProgram::grabWindow(library.window).pixelColor(emptySpot).alpha(), 179, 10000);
+        const QImage board = library.shot();
+        board.save(buildPath(QStringLiteral("library_window_board.png")));
+        QVERIFY(board.pixelColor(130, 169) != sidebarRow);
+        // Speech following: under the pointer the bar offers no play or loop chip.
+        const QPoint middle = library.frame.center();
+        ProgramRun::xdotool({QStringLiteral("mousemove"), QString::number(middle.x()),
+                             QString::number(middle.y())});
+        const QRect bar(0, library.frame.height() - 64, library.frame.width(), 64);
+        QTRY_VERIFY_WITH_TIMEOUT(BoardProgram::brightPixels(library.shot(), bar) > 200, 10000);
+        QCOMPARE(ScreenPixels::count(library.shot(), bar, 0x30DC9B), 0);
+        // Speech following starts by itself in this mode: without a model it says where one goes.
+        QVERIFY2(log.waitFor(QStringLiteral("toast: 未找到语音识别模型文件"), 15000),
+                 qPrintable(log.text().right(2000)));
     }
 };
 

@@ -18,6 +18,7 @@
 #include "services/record_service.h"
 #include "test_support.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -25,6 +26,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+
+#include <algorithm>
 
 namespace {
 // A private PulseAudio server: the source "tone" plays 440 Hz, "hush" is silent.
@@ -284,16 +287,48 @@ private Q_SLOTS:
             QVERIFY2(row->checkBox()->isChecked(), qPrintable(row->id()));
     }
 
+    // While a check waits for the service, the button reads "检查中...", is disabled, and
+    // neither the second press of a double click nor a later one starts another check; the
+    // answer gives the button back.
     void updateButtonRunsOneCheckAtATime() {
+        const QString version = QStringLiteral("/api/common/version");
+        QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
+        const auto latest = [&toasts] {
+            return std::count_if(toasts.cbegin(), toasts.cend(), [](const QList<QVariant> &shown) {
+                return shown.at(0).toString() == QStringLiteral("已是最新版本");
+            });
+        };
         ShellSetting *setting = open();
-        ShellSettingVm *vm = setting->vm();
-        QVERIFY(vm->beginUpdateCheck());
-        QVERIFY(!vm->beginUpdateCheck());
+        QVERIFY(setting);
+        QTest::mouseClick(setting->findChild<QAbstractButton *>("shellSettingTab2"),
+                          Qt::LeftButton);
         auto *button = setting->findChild<QPushButton *>("shellCheckUpdate");
+        QTRY_VERIFY(button->isVisible());
+        // The service knows no newer build, whatever this build's number: no offer to answer.
+        StandinVersionOptions noNewer;
+        noNewer.versionNumber = 0;
+        standin_->api().setVersionOptions(noNewer);
+        standin_->api().holdReplies(version);
+        // A double click: the second press comes before anything else runs.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(standin_->api().heldReplies(version), 1, 10000);
         QCOMPARE(button->text(), QStringLiteral("检查中..."));
         QVERIFY(!button->isEnabled());
-        vm->endUpdateCheck();
-        QCOMPARE(button->text(), QStringLiteral("检查更新"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        drainEvents();
+        QCOMPARE(standin_->requestsTo(version).size(), 1);
+
+        standin_->api().releaseReplies(version);
+        QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("检查更新"), 10000);
+        QVERIFY(button->isEnabled());
+        QCOMPARE(latest(), 1);
+        QCOMPARE(standin_->requestsTo(version).size(), 1);
+
+        // The next press is a new check.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(latest(), 2, 10000);
+        QCOMPARE(standin_->requestsTo(version).size(), 2);
     }
 };
 

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -220,11 +221,25 @@ bool RichTextArea::pressesSelection(const QPoint &position) const {
     return at >= cursor.selectionStart() && at < cursor.selectionEnd();
 }
 
+bool RichTextArea::inScrollBarStrip(const QPoint &viewportPosition) const {
+    return viewport()->mapTo(this, viewportPosition).x() >= width() - scrollBarStripPx;
+}
+
+bool RichTextArea::onShownScrollBar(const QPoint &viewportPosition) const {
+    return verticalScrollBar()->isVisible() && inScrollBarStrip(viewportPosition);
+}
+
 void RichTextArea::mousePressEvent(QMouseEvent *event) {
     const QPoint position = event->position().toPoint();
-    const bool inStrip = viewport()->mapTo(this, position).x() >= width() - scrollBarStripPx;
-    if (event->button() == Qt::LeftButton && event->buttons() == Qt::LeftButton && !inStrip &&
-        controller_) {
+    const bool primary = event->button() == Qt::LeftButton && event->buttons() == Qt::LeftButton;
+    if (primary && onShownScrollBar(position)) {
+        // The strip beside the bar is the bar's: a press there neither moves the caret nor
+        // starts a selection, which the text edit would otherwise extend on every move.
+        stripPressed_ = true;
+        event->accept();
+        return;
+    }
+    if (primary && !inScrollBarStrip(position) && controller_) {
         downPosition_ = position;
         lastPosition_ = position;
         anchor_.reset();
@@ -236,7 +251,21 @@ void RichTextArea::mousePressEvent(QMouseEvent *event) {
     QTextEdit::mousePressEvent(event);
 }
 
+void RichTextArea::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && onShownScrollBar(event->position().toPoint())) {
+        stripPressed_ = true;
+        event->accept();
+        return;
+    }
+    QTextEdit::mouseDoubleClickEvent(event);
+}
+
 void RichTextArea::mouseMoveEvent(QMouseEvent *event) {
+    if (stripPressed_) {
+        stripPressed_ = event->buttons().testFlag(Qt::LeftButton);
+        event->accept();
+        return;
+    }
     if (!downPosition_) {
         QTextEdit::mouseMoveEvent(event);
         return;
@@ -263,6 +292,10 @@ void RichTextArea::mouseMoveEvent(QMouseEvent *event) {
 }
 
 void RichTextArea::mouseReleaseEvent(QMouseEvent *event) {
+    if (std::exchange(stripPressed_, false)) {
+        event->accept();
+        return;
+    }
     endDrag();
     QTextEdit::mouseReleaseEvent(event);
 }

@@ -51,8 +51,12 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    bool inScrollBarStrip(const QPoint &viewportPosition) const;
+    // In the strip while the scroll bar shows: the press is the bar's, not the text's.
+    bool onShownScrollBar(const QPoint &viewportPosition) const;
     void adoptControllerCursor();
     void handOverCursor();
     void endDrag();
@@ -72,6 +76,8 @@ private:
     std::optional<int> anchor_;
     bool dragging_ = false;
     bool ownsDrag_ = false;
+    // A press in the scroll bar's strip: the text takes none of it until the button goes up.
+    bool stripPressed_ = false;
     double exactOffset_ = 0;
     ClockTimer *autoScrollTimer_;
     ClockTimer *caretFollowTimer_;
