@@ -1,7 +1,8 @@
 // The line edit dialog against the stand-in: how each mode fills the texts and the category, an
 // edited line whose category is gone, what a save sends (null for blanks, one request per
-// press), the counters, the 1,000-unit limit for typing, paste and input methods, leaving with
-// the question, and a dialog torn down with its window.
+// press, the texts locked until the answer), the counters, the 1,000-unit limit for typing,
+// paste and input methods, leaving with the question (also during a slow save and on a close of
+// the window), an unreachable service, and a dialog torn down with its window.
 #include "core/utils/overlay_dialog.h"
 #include "core/utils/toast_layer.h"
 #include "core/window/window_close_guard.h"
@@ -180,6 +181,23 @@ private Q_SLOTS:
         QCOMPARE(vm->saving(), !sentContent.isNull());
         if (sentContent.isNull())
             QCOMPARE(toasts_, QStringList({QStringLiteral("请输入内容")}));
+    }
+
+    // The service cannot be reached: the user is told, the texts stay, and the same line is
+    // saved with one request once the service is back.
+    void unreachableServiceThenSaved() {
+        auto vm = loadedVm(EntertainmentLineEditMode::create, {}, 4);
+        vm->setContentText(QStringLiteral("断网时写的"));
+        fixture_->cutOffService();
+        QVERIFY(!waitFor(vm->save()).value());
+        QCOMPARE(toasts_, QStringList({QStringLiteral("网络连接失败")}));
+        QVERIFY(!vm->saving());
+        QCOMPARE(vm->contentText(), QStringLiteral("断网时写的"));
+        fixture_->restoreService();
+        QVERIFY(waitFor(vm->save()).value());
+        QCOMPARE(fixture_->requestCount(kAdd), 1);
+        QCOMPARE(fixture_->lastBody(kAdd).value(QStringLiteral("content")).toString(),
+                 QStringLiteral("断网时写的"));
     }
 
     void editSendsTheIdOrRefuses() {

@@ -1,5 +1,7 @@
 // The script edit dialog against the stand-in, driven as a user would: loading, saving once,
-// keeping the folder, the transcription poll, and a script never lost to a late or failed load.
+// keeping the folder, the transcription poll, and a script never lost: not to a late or failed
+// load, text typed during a save, a user leaving during a slow save, an unreachable service, a
+// title cut inside a character or emoji the service cannot store.
 #include "core/api/api.h"
 #include "core/api/dio_manager.h"
 #include "core/utils/clock.h"

@@ -1,6 +1,7 @@
 // The script library in the real program against the stand-in, as a user goes through it: edit
-// a script and see the list change, pin, delete, drag a row, manage folders in the folder sheet,
-// and start a script on the board through the mode picker.
+// a script and see the list change, close the window with a draft open (it asks first), pin,
+// delete, drag a row, manage folders in the folder sheet, and start a script on the board
+// through the mode picker.
 #include "program_run.h"
 #include "test_support.h"
 
