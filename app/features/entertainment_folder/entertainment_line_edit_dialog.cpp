@@ -314,11 +314,12 @@ void EntertainmentLineEditDialog::renderCounters() {
 
 void EntertainmentLineEditDialog::render() {
     body_->setCurrentIndex(vm_->loading() ? 0 : 1);
-    save_->setEnabled(!vm_->loading() && !vm_->saving());
-    categoryRow_->setEnabled(!vm_->loading() && !vm_->saving());
-    // Locked while a save is on its way, so what was sent is what the dialog holds.
-    search_->setReadOnly(vm_->saving());
-    content_->setReadOnly(vm_->saving());
+    // Locked until this dialog has heard the save's answer, so what was sent is what it holds.
+    const bool saving = vm_->saving() || inFlight_;
+    save_->setEnabled(!vm_->loading() && !saving);
+    categoryRow_->setEnabled(!vm_->loading() && !saving);
+    search_->setReadOnly(saving);
+    content_->setReadOnly(saving);
     const std::optional<FolderItem> &category = vm_->selectedCategory();
     const QString address = category ? category->icon : QString();
     if (!categoryIcon_ || address != categoryIconAddress_) {
@@ -336,7 +337,7 @@ void EntertainmentLineEditDialog::render() {
 }
 
 void EntertainmentLineEditDialog::chooseCategory() {
-    if (vm_->loading() || vm_->saving())
+    if (vm_->loading() || vm_->saving() || inFlight_)
         return;
     pickEntertainmentCategory(this, vm_->categories())
         .then(this, [this](const Result<std::optional<FolderItem>> &picked) {
@@ -346,7 +347,7 @@ void EntertainmentLineEditDialog::chooseCategory() {
 }
 
 void EntertainmentLineEditDialog::handleSave() {
-    if (vm_->loading() || vm_->saving())
+    if (vm_->loading() || vm_->saving() || inFlight_)
         return;
     const Future<bool> saved = vm_->save();
     if (!vm_->saving())
@@ -364,6 +365,7 @@ void EntertainmentLineEditDialog::handleSave() {
             return;
         }
         self->inFlight_.reset();
+        self->render();
     });
 }
 

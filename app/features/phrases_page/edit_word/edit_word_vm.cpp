@@ -271,8 +271,7 @@ Future<bool> EditWordVm::save(const EditWordSavePlan &plan) {
 }
 
 void EditWordVm::finishSave(const Result<Unit> &sent) {
-    // A saved script closes the dialog: nothing more is typed or sent from it.
-    saving_ = sent.ok();
+    saving_ = false;
     if (!sent.ok() && HttpText::isUnreachable(sent.error()))
         saveError_ = sent.error();
     Q_EMIT changed();

@@ -86,8 +86,8 @@ public:
     void chooseFolder(const ModelFolder &folder);
     void onWordChanged();
     EditWordSavePlan planSave();
-    // True when the service took the script (the text then stays locked: the dialog closes);
-    // false at once when nothing may be saved now; a failure with the error's text otherwise.
+    // True when the service took the script; false at once when nothing may be saved now; a
+    // failure with the error's text otherwise.
     // The answer comes even when the model is gone by then (the user left during the save).
     Future<bool> save(const EditWordSavePlan &plan);
     Future<bool> save() { return save(planSave()); }

@@ -270,9 +270,10 @@ void PageEditWord::render() {
     const QString folderTitle =
         folder && !folder->title.isEmpty() ? folder->title : QStringLiteral("无");
     folder_->setText(QStringLiteral(" 文件夹:  ") + folderTitle);
-    title_->setEnabled(vm_->canEdit());
-    editor_->setEnabled(vm_->canEdit());
-    save_->setEnabled(vm_->canSave());
+    // Locked until this dialog has heard the save's answer, not only its model.
+    title_->setEnabled(vm_->canEdit() && !inFlight_);
+    editor_->setEnabled(vm_->canEdit() && !inFlight_);
+    save_->setEnabled(vm_->canSave() && !inFlight_);
     error_->setVisible(vm_->loadError().has_value());
     if (vm_->loadError())
         error_->setText(QStringLiteral("台词加载失败，无法编辑：") + *vm_->loadError());
@@ -292,7 +293,9 @@ void PageEditWord::showTitle(const QString &text) {
 }
 
 void PageEditWord::handleSave() {
-    if (!vm_->canSave() || askingToSave_)
+    // A saved script closes the dialog: nothing more is sent from it, not even by a press that
+    // comes between the answer and the closing.
+    if (!vm_->canSave() || askingToSave_ || inFlight_)
         return;
     const EditWordSavePlan plan = vm_->planSave();
     if (plan.removedCharacters == 0) {
@@ -342,6 +345,7 @@ void PageEditWord::send(const EditWordSavePlan &plan) {
             return;
         }
         self->inFlight_.reset();
+        self->render();
         if (focus)
             focus->setFocus();
     });
