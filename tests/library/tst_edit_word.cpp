@@ -498,6 +498,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(saveError->isVisible(), 10000);
         QVERIFY2(saveError->text().contains(QStringLiteral("网络连接失败")),
                  qPrintable(saveError->text()));
+        window_->grab().save(buildPath(QStringLiteral("edit_word_unreachable.png")));
         QVERIFY(!result.isFinished());
         QTRY_VERIFY(ToastLayer::instance().overlays().isEmpty());
         QCOMPARE(page->vm()->plainWord(), QStringLiteral("别丢了"));
@@ -560,6 +561,7 @@ private Q_SLOTS:
         page->saveButton()->click();
         OverlayDialog *question = openQuestion(window_.get());
         QVERIFY(question);
+        window_->grab().save(buildPath(QStringLiteral("edit_word_removed_characters.png")));
         bool namesTheCount = false;
         for (QLabel *label : question->findChildren<QLabel *>())
             namesTheCount |= label->text().contains(QStringLiteral("2 个"));
