@@ -127,7 +127,8 @@ int main(int argc, char **argv) {
     for (int run = 0; run < 30; ++run) {
         QElapsedTimer timer;
         timer.start();
-        if (!await(dialog->vm()->save()).value()) {
+        const Result<bool> saved = await(dialog->vm()->save());
+        if (!saved.ok() || !saved.value()) {
             std::fprintf(stderr, "saving failed\n");
             return 1;
         }

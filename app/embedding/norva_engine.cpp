@@ -4,10 +4,12 @@
 
 #include "app_entry.h"
 #include "core/utils/log_utils.h"
+#include "core/window/window_close_guard.h"
 #include "embedding/engine_view.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -143,11 +145,17 @@ void NorvaViewControllerForceRedraw(NorvaViewControllerRef controller) {
 bool NorvaViewControllerHandleTopLevelWindowProc(NorvaViewControllerRef controller,
                                                  const NorvaWindowMessage *message,
                                                  intptr_t *result) {
-    // The application claims no top-level message yet; the host handles them all.
     Q_UNUSED(controller);
-    Q_UNUSED(message);
-    Q_UNUSED(result);
-    return false;
+    // A close request with unsaved work on screen is held back while the user is asked; every
+    // other message is the host's.
+    if (!message || message->message != QEvent::Close || !message->wparam)
+        return false;
+    if (!WindowCloseGuard::instance().interceptClose())
+        return false;
+    reinterpret_cast<QEvent *>(message->wparam)->ignore();
+    if (result)
+        *result = 1;
+    return true;
 }
 
 NorvaNativeWindow NorvaViewGetNativeWindow(NorvaViewRef view) {

@@ -221,6 +221,10 @@ ProgramRun::~ProgramRun() {
     stop();
 }
 
+bool ProgramRun::waitForExit(int timeoutMs) {
+    return process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs);
+}
+
 void ProgramRun::stop() {
     if (process_.state() == QProcess::NotRunning)
         return;

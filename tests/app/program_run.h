@@ -73,6 +73,8 @@ public:
     void key(const QString &name) const;
     QImage grab(const QRect &area) const;
     QString preferences() const;
+    // True once the program has ended by itself within the time.
+    bool waitForExit(int timeoutMs);
     void stop();
 
     static QString xdotool(const QStringList &arguments);

@@ -1,9 +1,11 @@
 // The line edit dialog against the stand-in: how each mode fills the texts and the category, an
 // edited line whose category is gone, what a save sends (null for blanks, one request per
-// press), the counters, the 1,000-unit limit for typing, paste and input methods, leaving with
-// the question, and a dialog torn down with its window.
+// press, the texts locked until the answer), the counters, the 1,000-unit limit for typing,
+// paste and input methods, leaving with the question (also during a slow save and on a close of
+// the window), an unreachable service, and a dialog torn down with its window.
 #include "core/utils/overlay_dialog.h"
 #include "core/utils/toast_layer.h"
+#include "core/window/window_close_guard.h"
 #include "ent_folder_fixture.h"
 #include "features/entertainment_folder/entertainment_line_edit_dialog.h"
 #include "features/entertainment_folder/entertainment_line_edit_vm.h"
@@ -181,6 +183,23 @@ private Q_SLOTS:
             QCOMPARE(toasts_, QStringList({QStringLiteral("请输入内容")}));
     }
 
+    // The service cannot be reached: the user is told, the texts stay, and the same line is
+    // saved with one request once the service is back.
+    void unreachableServiceThenSaved() {
+        auto vm = loadedVm(EntertainmentLineEditMode::create, {}, 4);
+        vm->setContentText(QStringLiteral("断网时写的"));
+        fixture_->cutOffService();
+        QVERIFY(!waitFor(vm->save()).value());
+        QCOMPARE(toasts_, QStringList({QStringLiteral("网络连接失败")}));
+        QVERIFY(!vm->saving());
+        QCOMPARE(vm->contentText(), QStringLiteral("断网时写的"));
+        fixture_->restoreService();
+        QVERIFY(waitFor(vm->save()).value());
+        QCOMPARE(fixture_->requestCount(kAdd), 1);
+        QCOMPARE(fixture_->lastBody(kAdd).value(QStringLiteral("content")).toString(),
+                 QStringLiteral("断网时写的"));
+    }
+
     void editSendsTheIdOrRefuses() {
         auto vm = loadedVm(EntertainmentLineEditMode::edit, seedLine(std::nullopt, 4, QString()));
         QVERIFY(!waitFor(vm->save()).value());
@@ -299,6 +318,90 @@ private Q_SLOTS:
         QVERIFY(waitFor(result).ok());
         QCOMPARE(result.result().value(), false);
         QCOMPARE(fixture_->requestCount(kAdd), 0);
+    }
+
+    // While "保存中" shows, the texts and the category stay as they were sent.
+    void textIsLockedWhileSaving() {
+        Future<bool> result;
+        EntertainmentLineEditDialog *dialog =
+            openDialog(EntertainmentLineEditMode::create, {}, &result);
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->searchField(), QStringLiteral("sent"));
+        QTest::keyClicks(dialog->contentField(), QStringLiteral("line as sent"));
+        fixture_->api().holdReplies(kAdd);
+        dialog->saveButton()->click();
+        QVERIFY(fixture_->waitForRequests(kAdd, 1));
+        QTest::keyClicks(dialog->contentField(), QStringLiteral(" typed later"));
+        QTest::keyClicks(dialog->searchField(), QStringLiteral(" later"));
+        QCOMPARE(dialog->contentField()->toPlainText(), QStringLiteral("line as sent"));
+        QCOMPARE(dialog->searchField()->text(), QStringLiteral("sent"));
+        QCOMPARE(dialog->vm()->contentText(), QStringLiteral("line as sent"));
+        QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("categoryRow"))->isEnabled());
+        fixture_->api().releaseReplies(kAdd);
+        QVERIFY(waitFor(result).value());
+        QCOMPARE(fixture_->lastBody(kAdd).value(QStringLiteral("content")).toString(),
+                 QStringLiteral("line as sent"));
+    }
+
+    // Leaving during a slow save: the busy box stays until the service answers and then
+    // closes by itself, and the opener hears whether the line was saved (it reloads on true).
+    void leavingDuringASlowSave_data() {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("saved-after-leaving") << false;
+        QTest::newRow("failed-after-leaving") << true;
+    }
+    void leavingDuringASlowSave() {
+        QFETCH(bool, fails);
+        Future<bool> result;
+        EntertainmentLineEditDialog *dialog =
+            openDialog(EntertainmentLineEditMode::create, {}, &result);
+        QVERIFY(dialog);
+        dialog->contentField()->setPlainText(QStringLiteral("慢慢保存"));
+        if (fails)
+            fixture_->api().injectFault(kAdd, LibraryFixture::serverDown());
+        fixture_->api().holdReplies(kAdd);
+        QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
+        dialog->saveButton()->click();
+        QVERIFY(fixture_->waitForRequests(kAdd, 1));
+        QPointer<EntertainmentLineEditDialog> watched(dialog);
+        dialog->confirmAndLeave();
+        OverlayDialog *question = nullptr;
+        QTRY_VERIFY(
+            (question = window_->findChild<OverlayDialog *>(QStringLiteral("customDialog"))));
+        question->findChild<QPushButton *>(QStringLiteral("confirm"))->click();
+        QTRY_VERIFY(!watched);
+        QCOMPARE(ToastLayer::instance().overlays().size(), 1); // "保存中"
+        QVERIFY(!result.isFinished());
+        fixture_->api().releaseReplies(kAdd);
+        QCOMPARE(waitFor(result).value(), !fails);
+        QTRY_VERIFY(ToastLayer::instance().overlays().isEmpty());
+        if (fails)
+            QTRY_VERIFY(!toasts.isEmpty() &&
+                        toasts.last().first().toString() == QStringLiteral("500:服务器内部错误"));
+    }
+
+    // A close request of the window asks the dialog's own question: "取消" keeps it (and holds
+    // the window), "确定" closes it with false and lets the window go.
+    void windowCloseAsksFirst() {
+        Future<bool> result;
+        EntertainmentLineEditDialog *dialog =
+            openDialog(EntertainmentLineEditMode::create, {}, &result);
+        QVERIFY(dialog);
+        for (const char *button : {"cancel", "confirm"}) {
+            QVERIFY(WindowCloseGuard::instance().interceptClose());
+            QVERIFY(WindowCloseGuard::instance().interceptClose()); // one question at a time
+            QList<OverlayDialog *> questions;
+            QTRY_VERIFY(!(questions = window_->findChildren<OverlayDialog *>(
+                              QStringLiteral("customDialog")))
+                             .isEmpty());
+            QCOMPARE(questions.size(), 1);
+            questions.first()->findChild<QPushButton *>(QLatin1String(button))->click();
+            QTRY_VERIFY(!window_->findChild<OverlayDialog *>(QStringLiteral("customDialog")));
+            drainEvents();
+            QCOMPARE(WindowCloseGuard::instance().isHeld(), QByteArray(button) == "cancel");
+        }
+        QCOMPARE(waitFor(result).value(), false);
+        QVERIFY(!WindowCloseGuard::instance().interceptClose());
     }
 
     void tearDownWhileSavingLeavesNothing() {

@@ -4,6 +4,7 @@
 #include "test_support.h"
 
 #include <QJsonDocument>
+#include <QTcpServer>
 
 LibraryFixture::LibraryFixture()
     : standin_(std::make_unique<StandinFixture>()) {
@@ -46,6 +47,20 @@ QList<qint64> LibraryFixture::serverFolderOrder() const {
                             "ORDER BY weigh DESC, id")))
         ids.append(row.value(QStringLiteral("id")).toInteger());
     return ids;
+}
+
+void LibraryFixture::cutOffService() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 deadPort = probe.serverPort();
+    probe.close();
+    qputenv("NORVA_API_HOST", QByteArray("127.0.0.1:") + QByteArray::number(deadPort));
+    StandinFixture::applySettings();
+}
+
+void LibraryFixture::restoreService() {
+    qputenv("NORVA_API_HOST", QByteArray("127.0.0.1:") + QByteArray::number(api().port()));
+    StandinFixture::applySettings();
 }
 
 StandinFault LibraryFixture::envelope(const QJsonValue &data) {

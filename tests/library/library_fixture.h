@@ -27,6 +27,11 @@ public:
     QList<qint64> serverScriptOrder(qint64 folderId) const;
     QList<qint64> serverFolderOrder() const;
 
+    // Points the program's requests at a port where nothing listens, as when the network is
+    // gone, and back at the stand-in.
+    void cutOffService();
+    void restoreService();
+
     static StandinFault envelope(const QJsonValue &data);
     static StandinFault serverDown();
 

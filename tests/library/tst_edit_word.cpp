@@ -1,9 +1,12 @@
 // The script edit dialog against the stand-in, driven as a user would: loading, saving once,
-// keeping the folder, the transcription poll, and a script never lost to a late or failed load.
+// keeping the folder, the transcription poll, and a script never lost: not to a late or failed
+// load, text typed during a save, a user leaving during a slow save, an unreachable service, a
+// title cut inside a character or emoji the service cannot store.
 #include "core/api/api.h"
 #include "core/api/dio_manager.h"
 #include "core/utils/clock.h"
 #include "core/utils/manual_clock.h"
+#include "core/utils/overlay_dialog.h"
 #include "core/utils/progress_value.h"
 #include "core/utils/text_controller.h"
 #include "core/utils/toast_layer.h"
@@ -31,14 +34,47 @@ const QString kEdit = QStringLiteral("/api/dialogue/edit");
 const QString kFind = QStringLiteral("/api/dialogue/find");
 const QString kStatus = QStringLiteral("/api/transcribe/status");
 
-// Typing as an input method delivers it: key events that carry the text.
+// Typing as an input method delivers it: key events that carry the text, one character each
+// (an emoji is one event of two UTF-16 units).
 void typeText(QWidget *widget, const QString &text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString typed = text.mid(i, units);
+        i += units - 1;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
         QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
         QApplication::sendEvent(widget, &release);
     }
+}
+
+bool isWellFormed(const QString &text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+OverlayDialog *openQuestion(QWidget *window) {
+    OverlayDialog *question = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            for (OverlayDialog *dialog :
+                 window->findChildren<OverlayDialog *>(QStringLiteral("customDialog")))
+                if (dialog->isOpen())
+                    question = dialog;
+            return question != nullptr;
+        },
+        10000);
+    return question;
+}
+
+// Presses the question's button ("confirm" or "cancel").
+void answer(OverlayDialog *question, const char *button) {
+    question->findChild<QPushButton *>(QLatin1String(button))->click();
 }
 
 QString labelText(QWidget *page, const char *name) {
@@ -367,6 +403,184 @@ private Q_SLOTS:
         clock.clock().advance(EditWordVm::pollIntervalMs * 3);
         drainEvents();
         QCOMPARE(fixture_->requestCount(kStatus), 0);
+    }
+
+    // While "保存中" shows, nothing can be typed: what the dialog holds is what was sent. A
+    // save the service refused unlocks the text, with the caret where it was.
+    void textIsLockedWhileSaving_data() {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("saved") << false;
+        QTest::newRow("refused") << true;
+    }
+    void textIsLockedWhileSaving() {
+        QFETCH(bool, refused);
+        Future<std::optional<bool>> result;
+        PageEditWord *page = open({}, &result);
+        typeText(page->titleField(), QStringLiteral("锁定"));
+        page->editor()->textArea()->setFocus();
+        typeText(page->editor()->textArea(), QStringLiteral("发出的文字"));
+        if (refused)
+            fixture_->api().injectFault(kAdd, LibraryFixture::serverDown());
+        fixture_->api().holdReplies(kAdd);
+        pressSave(page);
+        QVERIFY(fixture_->waitForRequests(kAdd, 1));
+        QVERIFY(!page->vm()->canEdit());
+        QVERIFY(!page->editor()->isEnabled());
+        QVERIFY(!page->titleField()->isEnabled());
+        typeText(page->editor()->textArea(), QStringLiteral("后来打的字"));
+        typeText(page->titleField(), QStringLiteral("改"));
+        QCOMPARE(page->vm()->plainWord(), QStringLiteral("发出的文字"));
+        QCOMPARE(page->titleField()->text(), QStringLiteral("锁定"));
+        fixture_->api().releaseReplies(kAdd);
+        if (!refused) {
+            QCOMPARE(waitFor(result).value(), std::optional<bool>(true));
+            QCOMPARE(fixture_->requestCount(kAdd), 1);
+            return;
+        }
+        QTRY_VERIFY(page->editor()->isEnabled());
+        QVERIFY(page->titleField()->isEnabled());
+        QTRY_VERIFY(page->editor()->textArea()->hasFocus());
+        typeText(page->editor()->textArea(), QStringLiteral("再补一句"));
+        QCOMPARE(page->vm()->plainWord(), QStringLiteral("发出的文字再补一句"));
+        QVERIFY(!result.isFinished());
+    }
+
+    // Leaving during a slow save: the busy box closes when the service answers, the success
+    // is told and the opener hears that the script was saved (the list reloads on it).
+    void leavingDuringASlowSave_data() {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("saved-after-leaving") << false;
+        QTest::newRow("failed-after-leaving") << true;
+    }
+    void leavingDuringASlowSave() {
+        QFETCH(bool, fails);
+        Future<std::optional<bool>> result;
+        PageEditWord *page = open({}, &result);
+        typeText(page->titleField(), QStringLiteral("慢慢保存"));
+        page->editor()->textArea()->setFocus();
+        typeText(page->editor()->textArea(), QStringLiteral("正文"));
+        if (fails)
+            fixture_->api().injectFault(kAdd, LibraryFixture::serverDown());
+        fixture_->api().holdReplies(kAdd);
+        QSignalSpy toasts(&ToastLayer::instance(), &ToastLayer::toastShown);
+        pressSave(page);
+        QVERIFY(fixture_->waitForRequests(kAdd, 1));
+        QCOMPARE(ToastLayer::instance().overlays().size(), 1); // "保存中"
+        QPointer<PageEditWord> watched(page);
+        page->confirmAndPop();
+        OverlayDialog *question = openQuestion(window_.get());
+        QVERIFY(question);
+        answer(question, "confirm");
+        QTRY_VERIFY(!watched);
+        QVERIFY(!result.isFinished());
+        fixture_->api().releaseReplies(kAdd);
+        QVERIFY(waitFor(result).ok());
+        QCOMPARE(result.result().value(), std::optional<bool>(!fails));
+        QTRY_VERIFY(ToastLayer::instance().overlays().isEmpty());
+        QTRY_VERIFY(!toasts.isEmpty());
+        QCOMPARE(toasts.last().first().toString(),
+                 fails ? QStringLiteral("500:服务器内部错误") : QStringLiteral("添加成功"));
+    }
+
+    // The service cannot be reached: the dialog says so (the HTTP layer shows no toast for
+    // it), keeps the text, and saves it with one request once the service is back.
+    void unreachableServiceIsShownInTheDialog() {
+        Future<std::optional<bool>> result;
+        PageEditWord *page = open({}, &result);
+        typeText(page->titleField(), QStringLiteral("断网"));
+        page->editor()->textArea()->setFocus();
+        typeText(page->editor()->textArea(), QStringLiteral("别丢了"));
+        auto *saveError = page->findChild<QLabel *>(QStringLiteral("saveError"));
+        QVERIFY(saveError);
+        QVERIFY(!saveError->isVisible());
+        fixture_->cutOffService();
+        pressSave(page);
+        QTRY_VERIFY_WITH_TIMEOUT(saveError->isVisible(), 10000);
+        QVERIFY2(saveError->text().contains(QStringLiteral("网络连接失败")),
+                 qPrintable(saveError->text()));
+        window_->grab().save(buildPath(QStringLiteral("edit_word_unreachable.png")));
+        QVERIFY(!result.isFinished());
+        QTRY_VERIFY(ToastLayer::instance().overlays().isEmpty());
+        QCOMPARE(page->vm()->plainWord(), QStringLiteral("别丢了"));
+        QVERIFY(page->saveButton()->isEnabled());
+
+        fixture_->restoreService();
+        pressSave(page);
+        pressSave(page);
+        QVERIFY(waitFor(result).ok());
+        QCOMPARE(result.result().value(), std::optional<bool>(true));
+        QCOMPARE(fixture_->requestCount(kAdd), 1);
+        QCOMPARE(fixture_->lastBody(kAdd).value(QStringLiteral("content")).toString(),
+                 QStringLiteral("别丢了"));
+    }
+
+    // The title keeps 20 UTF-16 units of whole characters, and the field shows just that.
+    void titleIsCutOnWholeCharacters_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pasted"); // one event for the whole text
+        QTest::addColumn<QString>("kept");
+        const QString nineteen = QStringLiteral("一二三四五六七八九十一二三四五六七八九");
+        const QString eighteen = nineteen.left(18);
+        QTest::newRow("emoji-across-the-limit")
+            << nineteen + QStringLiteral("😀") << false << nineteen;
+        QTest::newRow("emoji-across-the-limit-pasted")
+            << nineteen + QStringLiteral("😀尾") << true << nineteen;
+        QTest::newRow("emoji-ending-at-the-limit")
+            << eighteen + QStringLiteral("😀尾巴") << false << eighteen + QStringLiteral("😀");
+        QTest::newRow("plain-text")
+            << nineteen + QStringLiteral("十多出来") << true << nineteen + QStringLiteral("十");
+    }
+    void titleIsCutOnWholeCharacters() {
+        QFETCH(QString, typed);
+        QFETCH(bool, pasted);
+        QFETCH(QString, kept);
+        Future<std::optional<bool>> result;
+        PageEditWord *page = open({}, &result);
+        if (pasted)
+            QTest::sendKeyEvent(QTest::KeyAction::Click, page->titleField(), Qt::Key_unknown, typed,
+                                Qt::NoModifier);
+        else
+            typeText(page->titleField(), typed);
+        QCOMPARE(page->titleField()->text(), kept);
+        QCOMPARE(page->vm()->currentTitle(), std::optional<QString>(kept));
+        page->saveButton()->click();
+        QVERIFY(waitFor(result).ok());
+        const QString sent = fixture_->lastBody(kAdd).value(QStringLiteral("title")).toString();
+        QCOMPARE(sent, kept);
+        QVERIFY(isWellFormed(sent));
+    }
+
+    // Emoji and other characters the service cannot keep leave the text only after the user
+    // was told, once per save; "取消" sends nothing and keeps them in the editor.
+    void removedCharactersAreToldFirst() {
+        Future<std::optional<bool>> result;
+        PageEditWord *page = open({}, &result);
+        typeText(page->titleField(), QStringLiteral("表情"));
+        page->editor()->textArea()->setFocus();
+        typeText(page->editor()->textArea(), QStringLiteral("开场😀白🎉"));
+        page->saveButton()->click();
+        OverlayDialog *question = openQuestion(window_.get());
+        QVERIFY(question);
+        window_->grab().save(buildPath(QStringLiteral("edit_word_removed_characters.png")));
+        bool namesTheCount = false;
+        for (QLabel *label : question->findChildren<QLabel *>())
+            namesTheCount |= label->text().contains(QStringLiteral("2 个"));
+        QVERIFY(namesTheCount);
+        answer(question, "cancel");
+        QTRY_VERIFY(!question->isOpen());
+        drainEvents();
+        QCOMPARE(fixture_->requestCount(kAdd), 0);
+        QCOMPARE(page->vm()->plainWord(), QStringLiteral("开场😀白🎉"));
+
+        page->saveButton()->click();
+        question = openQuestion(window_.get());
+        QVERIFY(question);
+        answer(question, "confirm");
+        QVERIFY(waitFor(result).ok());
+        QCOMPARE(result.result().value(), std::optional<bool>(true));
+        QCOMPARE(fixture_->requestCount(kAdd), 1);
+        QCOMPARE(fixture_->lastBody(kAdd).value(QStringLiteral("content")).toString(),
+                 QStringLiteral("开场白"));
     }
 
     void backAsksFirst() {

@@ -1,6 +1,7 @@
 // The script library in the real program against the stand-in, as a user goes through it: edit
-// a script and see the list change, pin, delete, drag a row, manage folders in the folder sheet,
-// and start a script on the board through the mode picker.
+// a script and see the list change, close the window with a draft open (it asks first), pin,
+// delete, drag a row, manage folders in the folder sheet, and start a script on the board
+// through the mode picker.
 #include "../board_window/board_program.h"
 #include "program_run.h"
 #include "test_support.h"
@@ -8,6 +9,10 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cstring>
 
 namespace {
 // Where the list's pieces sit in the 1200 x 800 window beside the sidebar.
@@ -53,6 +58,38 @@ QList<int> rowCentres(const QImage &shot) {
 // A dialog is open while its backdrop dims the window's white bottom-left corner.
 bool dimmed(const QImage &shot) {
     return shot.pixelColor(8, shot.height() - 8).lightness() < 200;
+}
+
+// Asks the window to close as a window manager's close button (or Alt+F4) does: the
+// WM_DELETE_WINDOW message of the window protocols.
+bool requestClose(const QString &window) {
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    const auto atom = [connection](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+        free(reply);
+        return value;
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window.toUInt();
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    // Checked, so the server has handled the request before this connection goes away.
+    xcb_generic_error_t *error = xcb_request_check(
+        connection, xcb_send_event_checked(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                                           reinterpret_cast<const char *>(&event)));
+    const bool sent = !error;
+    free(error);
+    xcb_disconnect(connection);
+    return sent;
 }
 
 QJsonArray rows(const QJsonObject &reply) {
@@ -182,6 +219,44 @@ private Q_SLOTS:
         library.program->key(QStringLiteral("Return"));
         QTRY_VERIFY_WITH_TIMEOUT(!dimmed(library.shot()), 10000);
         QCOMPARE(library.scriptIds().size(), scripts);
+    }
+
+    // Closing the window from the window system with a script being written asks the dialog's
+    // own "确认返回" first: "取消" keeps the program and the draft, "确定" ends the program.
+    void windowCloseAsksAboutTheDraft() {
+        Library library;
+        QVERIFY(library.start());
+        library.click(kNewScript);
+        QTRY_VERIFY_WITH_TIMEOUT(dimmed(library.shot()), 10000);
+        library.click(kEditorArea);
+        library.program->type(QStringLiteral("draft not saved"));
+        const QImage withDraft = library.shot();
+        withDraft.save(buildPath(QStringLiteral("library_window_draft.png")));
+        // The edit dialog's editor, away from the question's card in the middle.
+        const QPoint editorCorner(1040, 720);
+        QVERIFY(withDraft.pixelColor(editorCorner).lightness() > 230);
+        const auto questionShown = [&] {
+            return library.shot().pixelColor(editorCorner).lightness() < 200;
+        };
+
+        ProgramLog log;
+        QVERIFY(requestClose(library.window));
+        QVERIFY(log.waitFor(QStringLiteral("关闭窗口前询问未保存的内容")));
+        QTRY_VERIFY_WITH_TIMEOUT(questionShown(), 10000);
+        library.shot().save(buildPath(QStringLiteral("library_window_close_question.png")));
+        QVERIFY(!library.program->waitForExit(0));
+        library.program->key(QStringLiteral("Escape"));
+        QTRY_VERIFY_WITH_TIMEOUT(!questionShown(), 10000);
+        QVERIFY(!library.program->waitForExit(0));
+        // The draft's first words, left of the caret, are still in the editor.
+        const QRect draftWords(455, 88, 120, 32);
+        QTRY_COMPARE_WITH_TIMEOUT(library.shot().copy(draftWords), withDraft.copy(draftWords),
+                                  10000);
+
+        QVERIFY(requestClose(library.window));
+        QTRY_VERIFY_WITH_TIMEOUT(questionShown(), 10000);
+        library.program->key(QStringLiteral("Return"));
+        QVERIFY(library.program->waitForExit(15000));
     }
 
     void pinThenDelete() {

@@ -1,5 +1,7 @@
 // The script list's view against the stand-in: the rows and the pager as drawn, outside text
 // kept as text (a 2 MB description, a folder named "A&B"), the refresh button during a load.
+#include "core/utils/overlay_dialog.h"
+#include "features/phrases_page/edit_word/page_edit_word.h"
 #include "features/phrases_page/phrases_page.h"
 #include "features/phrases_page/phrases_table.h"
 #include "features/phrases_page/phrases_view_parts.h"
@@ -12,7 +14,9 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -81,6 +85,33 @@ private Q_SLOTS:
         page->vm()->setFolder(page->vm()->folders().at(1));
         QTRY_VERIFY(!page->vm()->loading());
         QVERIFY(page->filterBar()->folderButton()->text().startsWith(QStringLiteral("A&&B")));
+    }
+
+    // "+ 新建台词", a slow save and the user leaving the dialog before it is answered: the list
+    // still reloads and shows the saved script.
+    void scriptSavedAfterLeavingIsListed() {
+        PhrasesPage *page = openPage();
+        QTRY_COMPARE(page->table()->rowCount(), 10);
+        page->filterBar()->newButton()->click();
+        PageEditWord *dialog = nullptr;
+        QTRY_VERIFY((dialog = window_->findChild<PageEditWord *>()));
+        QTest::keyClicks(dialog->titleField(), QStringLiteral("Saved after leaving"));
+        const QString add = QStringLiteral("/api/dialogue/add");
+        fixture_->api().holdReplies(add);
+        dialog->saveButton()->click();
+        QVERIFY(fixture_->waitForRequests(add, 1));
+        dialog->confirmAndPop();
+        OverlayDialog *question = nullptr;
+        QTRY_VERIFY(
+            (question = window_->findChild<OverlayDialog *>(QStringLiteral("customDialog"))));
+        question->findChild<QPushButton *>(QStringLiteral("confirm"))->click();
+        QTRY_VERIFY(!window_->findChild<PageEditWord *>());
+        const int loads = fixture_->requestCount(QStringLiteral("/api/dialogue/index"));
+        fixture_->api().releaseReplies(add);
+        QVERIFY(fixture_->waitForRequests(QStringLiteral("/api/dialogue/index"), loads + 1));
+        QTRY_COMPARE(
+            page->table()->row(0)->findChild<ElidedTextLabel *>(QStringLiteral("rowTitle"))->text(),
+            QStringLiteral("Saved after leaving"));
     }
 
     void replyWithoutCounts() {

@@ -1,6 +1,7 @@
 #include "core/api/http_types.h"
 
 #include <QHash>
+#include <QStringList>
 
 bool HttpResponse::hasHeader(const QByteArray &name) const {
     for (const auto &pair : headers)
@@ -50,4 +51,14 @@ int HttpCancelToken::onCancel(std::function<void()> action) const {
 
 void HttpCancelToken::forget(int id) const {
     state_->actions.remove(id);
+}
+
+bool HttpText::isUnreachable(const QString &error) {
+    static const QStringList unreported = {QStringLiteral("网络连接失败"),
+                                           QStringLiteral("网络超时"),
+                                           receiveTimeout(),
+                                           sendTimeout(),
+                                           badCertificate(),
+                                           notTls()};
+    return unreported.contains(error);
 }

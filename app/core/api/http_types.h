@@ -93,4 +93,7 @@ inline QString insecureAddress() {
 inline QString notTls() {
     return QStringLiteral("TLS 握手失败，服务地址不是 HTTPS 服务");
 }
+// The service could not be reached at all (no network, a time-out, an untrusted certificate).
+// The interceptor shows no toast for these, so a request the user started tells them itself.
+bool isUnreachable(const QString &error);
 } // namespace HttpText

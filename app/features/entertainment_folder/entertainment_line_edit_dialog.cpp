@@ -3,6 +3,7 @@
 #include "core/utils/overlay_dialog.h"
 #include "core/utils/toast_layer.h"
 #include "core/utils/tool.h"
+#include "core/window/window_close_guard.h"
 #include "features/entertainment_folder/category_icon.h"
 #include "features/entertainment_folder/entertainment_assets.h"
 #include "features/entertainment_folder/entertainment_category_picker.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -59,14 +61,26 @@ Future<bool> showEntertainmentLineEditDialog(QWidget *context, EntertainmentLine
                      area.height() - 2 * kMargin)));
     overlay->setCard(dialog);
     Future<bool> answer;
-    auto saved = std::make_shared<bool>(false);
+    auto decided = std::make_shared<bool>(false);
     QObject::connect(dialog, &EntertainmentLineEditDialog::closeRequested, overlay,
-                     [overlay, saved](bool wasSaved) {
-                         *saved = wasSaved;
+                     [overlay, dialog, answer, decided](bool wasSaved) {
+                         *decided = true;
+                         if (!wasSaved && dialog->saveInFlight()) {
+                             // The toast layer outlives the dialog: the folder page still reloads a
+                             // line saved after the user left.
+                             dialog->saveInFlight()->then(
+                                 &ToastLayer::instance(), [answer](const Result<bool> &sent) {
+                                     answer.complete(sent.ok() && sent.value());
+                                 });
+                         } else {
+                             answer.complete(wasSaved);
+                         }
                          overlay->accept();
                      });
-    QObject::connect(overlay, &OverlayDialog::finished, overlay,
-                     [answer, saved](int) { answer.complete(*saved); });
+    QObject::connect(overlay, &OverlayDialog::finished, overlay, [answer, decided](int) {
+        if (!*decided)
+            answer.complete(false);
+    });
     // The opener going away (a sign-out elsewhere) takes the dialog with it.
     if (context)
         QObject::connect(context, &QObject::destroyed, overlay, &OverlayDialog::reject);
@@ -112,12 +126,9 @@ EntertainmentLineEditDialog::EntertainmentLineEditDialog(EntertainmentLineEditMo
     connect(vm_, &EntertainmentLineEditVm::changed, this, &EntertainmentLineEditDialog::render);
     connect(vm_, &EntertainmentLineEditVm::textsApplied, this,
             &EntertainmentLineEditDialog::fillTexts);
+    WindowCloseGuard::instance().hold(this, [this] { return confirmAndLeave(); });
     render();
     vm_->init();
-}
-
-EntertainmentLineEditDialog::~EntertainmentLineEditDialog() {
-    saveBox_.close();
 }
 
 QWidget *EntertainmentLineEditDialog::buildHeader() {
@@ -303,8 +314,12 @@ void EntertainmentLineEditDialog::renderCounters() {
 
 void EntertainmentLineEditDialog::render() {
     body_->setCurrentIndex(vm_->loading() ? 0 : 1);
-    save_->setEnabled(!vm_->loading() && !vm_->saving());
-    categoryRow_->setEnabled(!vm_->loading());
+    // Locked until this dialog has heard the save's answer, so what was sent is what it holds.
+    const bool saving = vm_->saving() || inFlight_;
+    save_->setEnabled(!vm_->loading() && !saving);
+    categoryRow_->setEnabled(!vm_->loading() && !saving);
+    search_->setReadOnly(saving);
+    content_->setReadOnly(saving);
     const std::optional<FolderItem> &category = vm_->selectedCategory();
     const QString address = category ? category->icon : QString();
     if (!categoryIcon_ || address != categoryIconAddress_) {
@@ -322,7 +337,7 @@ void EntertainmentLineEditDialog::render() {
 }
 
 void EntertainmentLineEditDialog::chooseCategory() {
-    if (vm_->loading())
+    if (vm_->loading() || vm_->saving() || inFlight_)
         return;
     pickEntertainmentCategory(this, vm_->categories())
         .then(this, [this](const Result<std::optional<FolderItem>> &picked) {
@@ -332,31 +347,49 @@ void EntertainmentLineEditDialog::chooseCategory() {
 }
 
 void EntertainmentLineEditDialog::handleSave() {
-    if (vm_->loading() || vm_->saving())
+    if (vm_->loading() || vm_->saving() || inFlight_)
         return;
     const Future<bool> saved = vm_->save();
     if (!vm_->saving())
         return; // refused before anything was sent; the reason was shown
-    saveBox_ = Loading::show(QStringLiteral("保存中"));
-    saved.then(this, [this](const Result<bool> &done) {
-        saveBox_.close();
-        if (done.ok() && done.value())
-            Q_EMIT closeRequested(true);
+    inFlight_ = saved;
+    const LoadingHandle box = Loading::show(QStringLiteral("保存中"));
+    // The box belongs to the toast layer: it closes even when the user has left the dialog.
+    QPointer<EntertainmentLineEditDialog> self(this);
+    saved.then(&ToastLayer::instance(), [self, box](const Result<bool> &done) {
+        box.close();
+        if (!self)
+            return;
+        if (done.ok() && done.value()) {
+            self->leave(true);
+            return;
+        }
+        self->inFlight_.reset();
+        self->render();
     });
 }
 
-void EntertainmentLineEditDialog::confirmAndLeave() {
-    if (askingLeave_)
-        return;
-    askingLeave_ = true;
+void EntertainmentLineEditDialog::leave(bool saved) {
+    WindowCloseGuard::instance().release(this);
+    Q_EMIT closeRequested(saved);
+}
+
+Future<bool> EntertainmentLineEditDialog::confirmAndLeave() {
+    if (leaveQuestion_)
+        return *leaveQuestion_;
+    Future<bool> answer;
+    leaveQuestion_ = answer;
     CustomDialogRequest request;
     request.title = QStringLiteral("确认返回");
     request.content = QStringLiteral("当前内容可能尚未保存，确定要返回吗？");
-    Tool::customDialog(this, request).then(this, [this](const Result<bool> &confirmed) {
-        askingLeave_ = false;
-        if (confirmed.ok() && confirmed.value())
-            Q_EMIT closeRequested(false);
+    Tool::customDialog(this, request).then(this, [this, answer](const Result<bool> &confirmed) {
+        leaveQuestion_.reset();
+        const bool confirmedLeave = confirmed.ok() && confirmed.value();
+        if (confirmedLeave)
+            leave(false);
+        answer.complete(confirmedLeave);
     });
+    return answer;
 }
 
 void EntertainmentLineEditDialog::mousePressEvent(QMouseEvent *event) {

@@ -36,7 +36,6 @@ public:
 
     EntertainmentLineEditDialog(EntertainmentLineEditMode mode, std::optional<ContentItem> seed,
                                 std::optional<qint64> presetCategoryId, QWidget *parent = nullptr);
-    ~EntertainmentLineEditDialog() override;
 
     EntertainmentLineEditVm *vm() const { return vm_; }
     QLineEdit *searchField() const { return search_; }
@@ -46,8 +45,11 @@ public:
     QLabel *countLabel() const { return count_; }
     QLabel *estimateLabel() const { return estimate_; }
     SettingSlider *fontSlider() const { return fontSlider_; }
-    // Asks whether to leave without saving; "确定" closes the dialog with false.
-    void confirmAndLeave();
+    // Asks whether to leave without saving; "确定" closes the dialog with false (and yields
+    // true).
+    Future<bool> confirmAndLeave();
+    // The save on its way to the service, if any.
+    const std::optional<Future<bool>> &saveInFlight() const { return inFlight_; }
     void chooseCategory();
     void handleSave();
 
@@ -61,6 +63,7 @@ private:
     void render();
     void renderCounters();
     void fillTexts();
+    void leave(bool saved);
     QWidget *buildHeader();
     QWidget *buildLeftColumn();
     QWidget *buildSearchCard();
@@ -83,6 +86,6 @@ private:
     QLabel *limit_ = nullptr;
     QLabel *fontValue_ = nullptr;
     SettingSlider *fontSlider_ = nullptr;
-    LoadingHandle saveBox_;
-    bool askingLeave_ = false;
+    std::optional<Future<bool>> inFlight_;
+    std::optional<Future<bool>> leaveQuestion_;
 };

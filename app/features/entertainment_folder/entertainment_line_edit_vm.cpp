@@ -4,6 +4,9 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/tool.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 EntertainmentLineEditVm::EntertainmentLineEditVm(EntertainmentLineEditMode mode,
                                                  std::optional<ContentItem> seed,
                                                  std::optional<qint64> presetCategoryId,
@@ -100,14 +103,20 @@ Future<bool> EntertainmentLineEditVm::save() {
     Future<Unit> sent = editing ? Api::apiYuleEdit(categoryId, content, *seed_->id, search)
                                 : Api::apiYuleAdd(categoryId, content, search);
     Future<bool> done;
-    sent.then(this, [this, done](const Result<Unit> &r) {
-        saving_ = r.ok(); // a saved line closes the dialog: nothing more is sent from it
+    // The application, not this model, waits for the answer: a user who leaves during a slow
+    // save still hears how it went, and the folder page still shows the line.
+    QPointer<EntertainmentLineEditVm> self(this);
+    sent.then(QCoreApplication::instance(), [self, toast = toast_, done](const Result<Unit> &r) {
         if (!r.ok()) {
             LogUtils::e(QStringLiteral("保存娱乐台词失败 ") + r.error() +
                         QStringLiteral(" EntertainmentLineEditVm::save"));
-            toast(r.error());
+            if (toast)
+                toast(r.error());
         }
-        Q_EMIT changed();
+        if (self) {
+            self->saving_ = r.ok(); // a saved line closes the dialog: nothing more is sent
+            Q_EMIT self->changed();
+        }
         done.complete(r.ok());
     });
     return done;

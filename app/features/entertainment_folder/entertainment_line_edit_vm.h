@@ -39,7 +39,9 @@ public:
     void setSearchText(const QString &text);
     void setContentText(const QString &text);
     void chooseCategory(const FolderItem &category);
-    // True when the service took the line. While a save is running another sends nothing.
+    // True when the service took the line. While a save is running another sends nothing and
+    // the texts stay as they were sent. The answer comes even when the model is gone by then
+    // (the user left during the save).
     Future<bool> save();
 
     // "字数" and the count; "预计:" and the speaking time at four characters a second.

@@ -14,10 +14,7 @@ namespace {
 // The HTTP layer toasts the service's refusals itself but leaves failures to reach the service
 // at all (no network, time-outs, an untrusted certificate) to its callers: those are told here.
 void tellTransportFailure(const QString &error) {
-    static const QStringList unreported = {
-        QStringLiteral("网络连接失败"), QStringLiteral("网络超时"), HttpText::receiveTimeout(),
-        HttpText::sendTimeout(),        HttpText::badCertificate(), HttpText::notTls()};
-    if (unreported.contains(error))
+    if (HttpText::isUnreachable(error))
         ToastLayer::instance().showText(error);
 }
 } // namespace

@@ -1,20 +1,36 @@
 #include "features/phrases_page/edit_word/edit_word_vm.h"
 
 #include "core/api/api.h"
+#include "core/api/http_types.h"
 #include "core/utils/clock.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/progress_value.h"
+#include "core/utils/text_clip.h"
 #include "core/utils/text_controller.h"
 #include "core/utils/tool.h"
 #include "features/phrases_page/editor/office_rich_paste.h"
 #include "features/phrases_page/editor/rich_text_controller.h"
 #include "provider/folder_mixin.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 
 namespace {
 void logError(const QString &error, const char *where) {
     LogUtils::e(error + QLatin1Char(' ') + QLatin1String(where));
+}
+
+// What Tool::cleanString drops, counted as characters: a surrogate pair is one.
+int outsideBmpCharacters(const QString &text) {
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text.at(i).isSurrogate())
+            continue;
+        ++count;
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+    }
+    return count;
 }
 } // namespace
 
@@ -35,11 +51,11 @@ EditWordVm::~EditWordVm() {
 }
 
 bool EditWordVm::canEdit() const {
-    return !loading_ && !loadError_ && !polling_;
+    return !loading_ && !loadError_ && !polling_ && !saving_;
 }
 
 bool EditWordVm::canSave() const {
-    return canEdit() && !saving_;
+    return canEdit();
 }
 
 QString EditWordVm::readingTime() const {
@@ -65,8 +81,9 @@ void EditWordVm::init() {
 }
 
 void EditWordVm::setTitle(const QString &text) {
-    title_->setText(text);
-    currentTitle_ = text.left(titleUnits);
+    const QString kept = TextClip::head(text, titleUnits);
+    title_->setText(kept);
+    currentTitle_ = kept;
     Q_EMIT changed();
 }
 
@@ -217,26 +234,45 @@ void EditWordVm::stopPoll() {
     delete poll_.data();
 }
 
-Future<bool> EditWordVm::save() {
+EditWordSavePlan EditWordVm::planSave() {
+    _syncPlainWord();
+    const QString content = Tool::filterExtraNewlines(word_->manuscript());
+    EditWordSavePlan plan;
+    plan.title = currentTitle_;
+    plan.content = Tool::cleanString(content);
+    plan.folderId = folder_ ? folder_->id : std::nullopt;
+    plan.removedCharacters = outsideBmpCharacters(content);
+    return plan;
+}
+
+Future<bool> EditWordVm::save(const EditWordSavePlan &plan) {
     if (!canSave())
         return Future<bool>::ready(false);
     saving_ = true;
+    saveError_.reset();
     Q_EMIT changed();
-    _syncPlainWord();
-    const QString content = Tool::cleanString(Tool::filterExtraNewlines(word_->manuscript()));
-    const std::optional<qint64> folderId = folder_ ? folder_->id : std::nullopt;
     // No local check of the title: an untitled script goes as it is and the service answers.
     const bool adding = !args_.id || args_.isOfficial;
     const Future<Unit> request =
-        adding ? Api::apiAddWord(currentTitle_, content, folderId)
-               : Api::apiUpdateWord(*args_.id, currentTitle_, content, folderId);
+        adding ? Api::apiAddWord(plan.title, plan.content, plan.folderId)
+               : Api::apiUpdateWord(*args_.id, plan.title, plan.content, plan.folderId);
     Future<bool> done;
-    request.then(this, [this, done](const Result<Unit> &r) {
-        saving_ = false;
+    // The application, not this model, waits for the answer: a user who leaves during a slow
+    // save still learns how it went, and the script list still shows it.
+    QPointer<EditWordVm> self(this);
+    request.then(QCoreApplication::instance(), [self, done](const Result<Unit> &r) {
         if (!r.ok())
             logError(r.error(), "EditWordVm::save");
-        Q_EMIT changed();
-        done.complete(r.ok());
+        if (self)
+            self->finishSave(r);
+        done.complete(r.ok() ? Result<bool>(true) : Result<bool>::failure(r.error()));
     });
     return done;
+}
+
+void EditWordVm::finishSave(const Result<Unit> &sent) {
+    saving_ = false;
+    if (!sent.ok() && HttpText::isUnreachable(sent.error()))
+        saveError_ = sent.error();
+    Q_EMIT changed();
 }

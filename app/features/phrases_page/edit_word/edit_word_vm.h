@@ -28,9 +28,20 @@ struct EditWordArgs {
     bool isTransfer = false;
 };
 
+// What one save sends, built before anything is sent so the user can be told first.
+struct EditWordSavePlan {
+    std::optional<QString> title;
+    QString content;
+    std::optional<qint64> folderId;
+    // Characters the service cannot store (emoji and others beyond the Basic Multilingual
+    // Plane), taken out of the content.
+    int removedCharacters = 0;
+};
+
 // The edit dialog's model. A script is never lost: while its load is on the way (or a
 // transcription is awaited) nothing can be typed or saved, a failed load offers nothing to save
-// over the script, and saving sends one request at a time.
+// over the script, and saving sends one request at a time, with the text locked until the
+// service answers, so what was sent is what the dialog holds.
 class EditWordVm : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +70,9 @@ public:
     const std::optional<QString> &loadError() const { return loadError_; }
     bool polling() const { return polling_; }
     bool saving() const { return saving_; }
+    // The last save could not reach the service (the service's own refusals are shown by the
+    // HTTP layer); cleared by the next save.
+    const std::optional<QString> &saveError() const { return saveError_; }
     bool canEdit() const;
     bool canSave() const;
     // "字数" and "预计:" of the title card.
@@ -66,11 +80,17 @@ public:
     QString readingTime() const;
 
     void init();
+    // Keeps the first titleUnits UTF-16 units, never half a character; the field shows the
+    // same.
     void setTitle(const QString &text);
     void chooseFolder(const ModelFolder &folder);
     void onWordChanged();
-    // True when the service took the script; false at once while another save is on its way.
-    Future<bool> save();
+    EditWordSavePlan planSave();
+    // True when the service took the script; false at once when nothing may be saved now; a
+    // failure with the error's text otherwise.
+    // The answer comes even when the model is gone by then (the user left during the save).
+    Future<bool> save(const EditWordSavePlan &plan);
+    Future<bool> save() { return save(planSave()); }
     // The dialog is closing: no more polling.
     void stopPoll();
 
@@ -90,6 +110,7 @@ private:
     void _checkTranslateResult(const QString &fileNo);
     void tick();
     void finishLoad(const std::optional<QString> &error);
+    void finishSave(const Result<Unit> &sent);
 
     EditWordArgs args_;
     std::optional<ModelSetting> settings_;
@@ -104,6 +125,7 @@ private:
     std::optional<QString> loadError_;
     bool polling_ = false;
     bool saving_ = false;
+    std::optional<QString> saveError_;
     QPointer<ClockTimer> poll_;
     int polls_ = 0;
     QString voiceFindUrl_;

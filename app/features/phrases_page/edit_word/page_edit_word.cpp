@@ -1,18 +1,21 @@
 #include "features/phrases_page/edit_word/page_edit_word.h"
 
+#include "core/api/http_types.h"
 #include "core/utils/overlay_dialog.h"
 #include "core/utils/text_controller.h"
 #include "core/utils/toast_layer.h"
 #include "core/utils/tool.h"
-#include "widgets/window_drag_area.h"
+#include "core/window/window_close_guard.h"
 #include "features/phrases_page/editor/rich_text_controller.h"
 #include "features/phrases_page/editor/rich_text_editor.h"
 #include "features/phrases_page/folder_choice/page_folder_choice.h"
 #include "features/phrases_page/phrases_assets.h"
 #include "provider/provider_scope.h"
 #include "provider/set_provider.h"
+#include "widgets/window_drag_area.h"
 #include "widgets/window_drag_overlay.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,13 +55,26 @@ Future<std::optional<bool>> PageEditWord::show(QWidget *context, const EditWordA
     page->setFixedSize(qMin(maxWidth, area.width()), qRound(area.height() * heightShare));
     overlay->setCard(page);
     Future<std::optional<bool>> answer;
-    auto result = std::make_shared<std::optional<bool>>();
-    connect(page, &PageEditWord::closeRequested, overlay, [overlay, result](bool saved) {
-        *result = saved;
-        overlay->accept();
+    auto decided = std::make_shared<bool>(false);
+    connect(page, &PageEditWord::closeRequested, overlay,
+            [overlay, page, answer, decided](bool saved) {
+                *decided = true;
+                if (!saved && page->saveInFlight()) {
+                    // The toast layer outlives the dialog: the opener still reloads a script saved
+                    // after the user left.
+                    page->saveInFlight()->then(
+                        &ToastLayer::instance(), [answer](const Result<bool> &sent) {
+                            answer.complete(std::optional<bool>(sent.ok() && sent.value()));
+                        });
+                } else {
+                    answer.complete(std::optional<bool>(saved));
+                }
+                overlay->accept();
+            });
+    connect(overlay, &OverlayDialog::finished, overlay, [answer, decided](int) {
+        if (!*decided)
+            answer.complete(std::optional<bool>());
     });
-    connect(overlay, &OverlayDialog::finished, overlay,
-            [answer, result](int) { answer.complete(*result); });
     overlay->open();
     return answer;
 }
@@ -83,6 +99,13 @@ PageEditWord::PageEditWord(const EditWordArgs &args, std::optional<ModelSetting>
     error_->setStyleSheet(QStringLiteral("color: #E53935;"));
     error_->hide();
     layout->addWidget(error_);
+    saveError_ = new QLabel(this);
+    saveError_->setObjectName(QStringLiteral("saveError"));
+    saveError_->setTextFormat(Qt::PlainText);
+    saveError_->setWordWrap(true);
+    saveError_->setStyleSheet(QStringLiteral("color: #E53935;"));
+    saveError_->hide();
+    layout->addWidget(saveError_);
     auto *body = new QHBoxLayout;
     body->setSpacing(16);
     body->addWidget(buildLeftColumn());
@@ -102,6 +125,7 @@ PageEditWord::PageEditWord(const EditWordArgs &args, std::optional<ModelSetting>
     auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     back->setContext(Qt::WidgetWithChildrenShortcut);
     connect(back, &QShortcut::activated, this, &PageEditWord::confirmAndPop);
+    WindowCloseGuard::instance().hold(this, [this] { return confirmAndPop(); });
 
     connect(vm_, &EditWordVm::changed, this, &PageEditWord::render);
     connect(vm_, &EditWordVm::pollStarted, this, &PageEditWord::showPollProgress);
@@ -110,10 +134,7 @@ PageEditWord::PageEditWord(const EditWordArgs &args, std::optional<ModelSetting>
         if (failed)
             ToastLayer::instance().showText(QStringLiteral("转写任务失败"));
     });
-    connect(vm_->titleController(), &TextController::changed, this, [this](const QString &text) {
-        if (title_->text() != text)
-            title_->setText(text);
-    });
+    connect(vm_->titleController(), &TextController::changed, this, &PageEditWord::showTitle);
     vm_->init();
     render();
 }
@@ -191,7 +212,10 @@ QWidget *PageEditWord::buildTitleCard() {
     title_->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #E5E7EB;"
                                          " border-radius: 8px; padding: 0 8px; }"
                                          "QLineEdit:focus { border-color: #249393; }"));
-    connect(title_, &QLineEdit::textEdited, vm_, &EditWordVm::setTitle);
+    connect(title_, &QLineEdit::textEdited, this, [this](const QString &text) {
+        vm_->setTitle(text);
+        showTitle(vm_->titleController()->text());
+    });
     layout->addWidget(title_);
     auto *stats = new QHBoxLayout;
     count_ = greyLabel(QString(), box);
@@ -246,41 +270,108 @@ void PageEditWord::render() {
     const QString folderTitle =
         folder && !folder->title.isEmpty() ? folder->title : QStringLiteral("无");
     folder_->setText(QStringLiteral(" 文件夹:  ") + folderTitle);
-    title_->setEnabled(vm_->canEdit());
-    editor_->setEnabled(vm_->canEdit());
-    save_->setEnabled(vm_->canSave());
+    // Locked until this dialog has heard the save's answer, not only its model.
+    title_->setEnabled(vm_->canEdit() && !inFlight_);
+    editor_->setEnabled(vm_->canEdit() && !inFlight_);
+    save_->setEnabled(vm_->canSave() && !inFlight_);
     error_->setVisible(vm_->loadError().has_value());
     if (vm_->loadError())
         error_->setText(QStringLiteral("台词加载失败，无法编辑：") + *vm_->loadError());
+    saveError_->setVisible(vm_->saveError().has_value());
+    if (vm_->saveError())
+        saveError_->setText(QStringLiteral("保存失败：") + *vm_->saveError() +
+                            QStringLiteral("，内容仍在，请稍后再次保存"));
+}
+
+void PageEditWord::showTitle(const QString &text) {
+    if (title_->text() == text)
+        return;
+    // A title cut to its limit keeps the caret where the user was typing.
+    const int caret = title_->cursorPosition();
+    title_->setText(text);
+    title_->setCursorPosition(qMin(caret, int(text.size())));
 }
 
 void PageEditWord::handleSave() {
-    if (!vm_->canSave())
+    // A saved script closes the dialog: nothing more is sent from it, not even by a press that
+    // comes between the answer and the closing.
+    if (!vm_->canSave() || askingToSave_ || inFlight_)
         return;
-    const bool adding = !vm_->args().id || vm_->args().isOfficial;
-    const LoadingHandle box = Loading::show(QStringLiteral("保存中"));
-    vm_->save().then(this, [this, box, adding](const Result<bool> &saved) {
-        box.close();
-        if (!saved.ok() || !saved.value())
-            return;
-        ToastLayer::instance().showText(adding ? QStringLiteral("添加成功")
-                                               : QStringLiteral("修改成功"));
-        Q_EMIT closeRequested(true);
+    const EditWordSavePlan plan = vm_->planSave();
+    if (plan.removedCharacters == 0) {
+        send(plan);
+        return;
+    }
+    // The service keeps no characters beyond the Basic Multilingual Plane: the user hears of
+    // it while the text is still in the editor, not after the dialog has closed.
+    askingToSave_ = true;
+    CustomDialogRequest question;
+    question.title = QStringLiteral("部分字符无法保存");
+    question.content = QStringLiteral("台词中有 %1 个表情或特殊字符无法保存，保存时会被移除。")
+                           .arg(plan.removedCharacters);
+    question.confirmText = QStringLiteral("移除并保存");
+    Tool::customDialog(this, question).then(this, [this, plan](const Result<bool> &confirmed) {
+        askingToSave_ = false;
+        if (confirmed.ok() && confirmed.value())
+            send(plan);
     });
 }
 
-void PageEditWord::confirmAndPop() {
-    if (askingBack_)
+void PageEditWord::send(const EditWordSavePlan &plan) {
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    if (focus && !isAncestorOf(focus))
+        focus = nullptr;
+    const Future<bool> saved = vm_->save(plan);
+    if (!vm_->saving())
         return;
-    askingBack_ = true;
+    inFlight_ = saved;
+    const bool adding = !vm_->args().id || vm_->args().isOfficial;
+    const LoadingHandle box = Loading::show(QStringLiteral("保存中"));
+    // The box belongs to the toast layer: it closes, and the outcome is told, even when the
+    // user has left the dialog meanwhile.
+    QPointer<PageEditWord> self(this);
+    saved.then(&ToastLayer::instance(), [self, box, adding, focus](const Result<bool> &sent) {
+        box.close();
+        if (sent.ok() && sent.value()) {
+            ToastLayer::instance().showText(adding ? QStringLiteral("添加成功")
+                                                   : QStringLiteral("修改成功"));
+            if (self)
+                self->leave(true);
+            return;
+        }
+        if (!self) {
+            if (!sent.ok() && HttpText::isUnreachable(sent.error()))
+                ToastLayer::instance().showText(sent.error());
+            return;
+        }
+        self->inFlight_.reset();
+        self->render();
+        if (focus)
+            focus->setFocus();
+    });
+}
+
+void PageEditWord::leave(bool saved) {
+    WindowCloseGuard::instance().release(this);
+    Q_EMIT closeRequested(saved);
+}
+
+Future<bool> PageEditWord::confirmAndPop() {
+    if (backQuestion_)
+        return *backQuestion_;
+    Future<bool> answer;
+    backQuestion_ = answer;
     CustomDialogRequest request;
     request.title = QStringLiteral("确认返回");
     request.content = QStringLiteral("当前内容可能尚未保存，确定要返回吗？");
-    Tool::customDialog(this, request).then(this, [this](const Result<bool> &confirmed) {
-        askingBack_ = false;
-        if (confirmed.ok() && confirmed.value())
-            Q_EMIT closeRequested(false);
+    Tool::customDialog(this, request).then(this, [this, answer](const Result<bool> &confirmed) {
+        backQuestion_.reset();
+        const bool confirmedLeave = confirmed.ok() && confirmed.value();
+        if (confirmedLeave)
+            leave(false);
+        answer.complete(confirmedLeave);
     });
+    return answer;
 }
 
 void PageEditWord::chooseFolder() {

@@ -4,6 +4,7 @@
 #include "core/utils/loading.h"
 #include "features/phrases_page/edit_word/edit_word_vm.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -24,7 +25,8 @@ public:
     static constexpr int previewDefault = 18;
 
     // True after a successful save, false after a confirmed back; none when the dialog went
-    // away otherwise.
+    // away otherwise. Left during a save, it yields once the service has answered: true when
+    // that save went through.
     static Future<std::optional<bool>> show(QWidget *context, const EditWordArgs &args = {});
 
     PageEditWord(const EditWordArgs &args, std::optional<ModelSetting> serverSettings,
@@ -34,6 +36,10 @@ public:
     RichTextEditor *editor() const { return editor_; }
     QPushButton *saveButton() const { return save_; }
     QLineEdit *titleField() const { return title_; }
+    // The save on its way to the service, if any.
+    const std::optional<Future<bool>> &saveInFlight() const { return inFlight_; }
+    // Asks "确认返回"; true when the user confirmed and the dialog is closing.
+    Future<bool> confirmAndPop();
 
 Q_SIGNALS:
     void closeRequested(bool saved);
@@ -43,8 +49,10 @@ protected:
 
 private:
     void render();
+    void showTitle(const QString &text);
     void handleSave();
-    void confirmAndPop();
+    void send(const EditWordSavePlan &plan);
+    void leave(bool saved);
     void chooseFolder();
     void showPollProgress();
     QWidget *buildTopBar();
@@ -58,10 +66,13 @@ private:
     QLabel *time_ = nullptr;
     QLabel *folder_ = nullptr;
     QLabel *error_ = nullptr;
+    QLabel *saveError_ = nullptr;
     QPushButton *save_ = nullptr;
     QSlider *previewSize_ = nullptr;
     QLabel *previewValue_ = nullptr;
     RichTextEditor *editor_ = nullptr;
     LoadingHandle pollBox_;
-    bool askingBack_ = false;
+    std::optional<Future<bool>> inFlight_;
+    std::optional<Future<bool>> backQuestion_;
+    bool askingToSave_ = false;
 };
