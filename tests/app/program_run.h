@@ -72,6 +72,7 @@ public:
     void key(const QString &name) const;
     QImage grab(const QRect &area) const;
     QString preferences() const;
+    qint64 processId() const { return process_.processId(); }
     void stop();
 
     static QString xdotool(const QStringList &arguments);

@@ -2,6 +2,7 @@
 
 #include "core/utils/clock.h"
 #include "widgets/board/board_segment_text.h"
+#include "widgets/frame_clock.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -241,15 +242,18 @@ std::optional<QRectF> BoardScriptList::segmentBox(int segment) {
 void BoardScriptList::requestFrame() {
     framePending_ = true;
     watchWindow();
-    if (watchedWindow_)
-        watchedWindow_->requestUpdate();
+    if (frameClock_)
+        frameClock_->requestFrame();
 }
 
 void BoardScriptList::deliverFrame() {
+    deliverFrame(Clock::instance().monotonicUs());
+}
+
+void BoardScriptList::deliverFrame(qint64 now) {
     if (!framePending_)
         return;
     framePending_ = false;
-    const qint64 now = Clock::instance().monotonicUs();
     if (animation_.active)
         stepAnimation(now);
     Q_EMIT frameTick(now);
@@ -292,24 +296,20 @@ void BoardScriptList::watchWindow() {
     QWindow *handle = window()->windowHandle();
     if (handle == watchedWindow_)
         return;
-    if (watchedWindow_)
-        watchedWindow_->removeEventFilter(this);
+    if (frameClock_)
+        disconnect(frameClock_, nullptr, this, nullptr);
     watchedWindow_ = handle;
-    if (watchedWindow_)
-        watchedWindow_->installEventFilter(this);
-}
-
-bool BoardScriptList::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == watchedWindow_ && event->type() == QEvent::UpdateRequest)
-        deliverFrame();
-    return QWidget::eventFilter(watched, event);
+    frameClock_ = FrameClock::of(handle);
+    if (frameClock_)
+        connect(frameClock_, &FrameClock::frame, this,
+                qOverload<qint64>(&BoardScriptList::deliverFrame));
 }
 
 void BoardScriptList::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     watchWindow();
-    if (framePending_ && watchedWindow_)
-        watchedWindow_->requestUpdate();
+    if (framePending_ && frameClock_)
+        frameClock_->requestFrame();
 }
 
 void BoardScriptList::resizeEvent(QResizeEvent *event) {
