@@ -48,6 +48,25 @@ void runFrames(ManualClock &clock, BoardScriptList &list, int maxFrames = 1000) 
     }
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(QWidget &widget, int &paints)
+        : paints_(paints) {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints_;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int &paints_;
+};
+
 } // namespace
 
 class TestBoardScriptList : public QObject {
@@ -72,6 +91,7 @@ private Q_SLOTS:
     void tallSegmentsAreDrawnToo_data();
     void tallSegmentsAreDrawnToo();
     void framesAreDeliveredOncePerRequest();
+    void movesWithinAPixelAreNotRedrawn();
     void layoutAheadKeepsTheViewStill();
     void resizeDragEndsAtTheFinalLayout();
     void controllerForwardsWhileAttached();
@@ -79,6 +99,32 @@ private Q_SLOTS:
     void badScripts();
     void framesNearTheTopLayOutOnlyWhatIsSeen();
 };
+
+// A slow scroll moves a fraction of a pixel per frame: the list is drawn again only when what
+// it shows lands on another pixel, text or scroll bar.
+void TestBoardScriptList::movesWithinAPixelAreNotRedrawn() {
+    BoardScriptList list;
+    setUpList(list, QStringList(400, QStringLiteral("一行台词")));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.jumpTo(100);
+    drainEvents();
+    int paints = 0;
+    PaintCounter counter(list, paints);
+    const QImage before = list.grab().toImage();
+    paints = 0;
+    for (int step = 1; step <= 4; ++step) {
+        list.jumpTo(100 + step * 0.1);
+        drainEvents();
+    }
+    QCOMPARE(paints, 0);
+    QCOMPARE(list.grab().toImage(), before);
+    paints = 0;
+    list.jumpTo(101);
+    drainEvents();
+    QCOMPARE(paints, 1);
+    QVERIFY(list.grab().toImage() != before);
+}
 
 void TestBoardScriptList::layoutUsesRealHeightsAndSpacers() {
     BoardScriptList list;

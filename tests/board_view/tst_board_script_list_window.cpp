@@ -19,7 +19,7 @@ class TestBoardScriptListWindow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void windowUpdateRequestsDriveFrames() {
+    void windowFrameClockDrivesFrames() {
         BoardScriptList list;
         setUpList(list, QStringList(40, QStringLiteral("一行台词")));
         list.show();

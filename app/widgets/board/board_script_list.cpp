@@ -138,7 +138,9 @@ bool BoardScriptList::setOffset(qreal offset) {
     if (offset == offset_)
         return false;
     offset_ = offset;
-    update();
+    // A slow scroll moves less than a device pixel in most frames: those draw nothing new.
+    if (drawnOffset() != paintedOffset_ || thumbDeviceTop() != paintedThumbTop_)
+        update();
     Q_EMIT offsetChanged(offset_);
     if (controller_)
         controller_->notifyOffsetChanged(offset_);
@@ -332,11 +334,23 @@ void BoardScriptList::resizeEvent(QResizeEvent *event) {
     });
 }
 
+qreal BoardScriptList::drawnOffset() const {
+    const qreal ratio = devicePixelRatioF();
+    return std::round(offset_ * ratio) / ratio;
+}
+
+int BoardScriptList::thumbDeviceTop() const {
+    return int(std::lround(scrollBarThumb().top() * devicePixelRatioF()));
+}
+
 void BoardScriptList::paintEvent(QPaintEvent *) {
     layOutViewport();
     QPainter painter(this);
+    const qreal offset = drawnOffset();
+    paintedOffset_ = offset;
+    paintedThumbTop_ = thumbDeviceTop();
     const int count = layouts_.count();
-    const int first = count ? layouts_.segmentAt(std::max<qreal>(offset_ - topSpacer_, 0)) : 0;
+    const int first = count ? layouts_.segmentAt(std::max<qreal>(offset - topSpacer_, 0)) : 0;
     int last = first - 1;
     BoardSegmentLook look{width(), 0,          devicePixelRatioF(),          kHorizontalMargin,
                           0,       textColor_, QColor::fromRgba(kReadColor), mirrored_};
@@ -348,7 +362,7 @@ void BoardScriptList::paintEvent(QPaintEvent *) {
     if (widthChanging)
         images_.clear();
     for (int i = first; i < count; ++i) {
-        const qreal top = topSpacer_ + layouts_.top(i) - offset_;
+        const qreal top = topSpacer_ + layouts_.top(i) - offset;
         if (top >= height())
             break;
         last = i;

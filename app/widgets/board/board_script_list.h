@@ -114,6 +114,9 @@ private:
     void stopAnimation();
     void reportScrollEnd();
     void watchWindow();
+    // The offset as drawn: on whole device pixels, where images land anyway.
+    qreal drawnOffset() const;
+    int thumbDeviceTop() const;
     qreal logicalX(qreal x) const { return mirrored_ ? width() - x : x; }
     qreal wheelStepPx() const;
     void paintScrollBar(QPainter &painter) const;
@@ -135,6 +138,9 @@ private:
     bool layoutAheadPosted_ = false;
     int widthGeneration_ = 0;
     int paintedWidth_ = -1;
+    // What the last paint showed; a move that changes neither is not drawn again.
+    qreal paintedOffset_ = -1;
+    int paintedThumbTop_ = -1;
     QPointer<QWindow> watchedWindow_;
     QPointer<FrameClock> frameClock_;
     QPointer<BoardScrollController> controller_;
