@@ -8,11 +8,14 @@
 // nothing set that it does not set itself; 200 % is the screen's scale (QT_SCALE_FACTOR), as a
 // user's desktop gives it.
 //
-//   norva_bench_board_screen [--program <norva_desk>] [--rounds N] [--seconds S]
+//   norva_bench_board_screen [--program <norva_desk>] [--rounds N] [--seconds S] [--speed PX]
 //
-// --program measures another build's host (with its data/app.so beside it).
+// --program measures another build's host (with its data/app.so beside it). --speed stores the
+// user's scrolling speed (pixels per second) among the prompter settings before the start, as
+// the text settings dialog does; without it the board scrolls at the default speed.
 #include "../../tests/app/program_run.h"
 #include "../../tests/app/x_damage_counter.h"
+#include "models/model_live_config.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -156,8 +159,15 @@ private:
     QString display_;
 };
 
-std::optional<Figures> measureRound(const Case &c, const QString &token, quint16 apiPort,
-                                    const QString &program, int seconds) {
+struct Run {
+    QString token;
+    quint16 apiPort = 0;
+    QString program;
+    int seconds = 8;
+    double speed = 0; // 0: the default
+};
+
+std::optional<Figures> measureRound(const Case &c, const Run &r) {
     const QSize device = c.board * c.scale;
     VirtualScreen screen(device + QSize(kScreenMargin, kScreenMargin));
     if (screen.display().isEmpty()) {
@@ -166,10 +176,16 @@ std::optional<Figures> measureRound(const Case &c, const QString &token, quint16
     }
     qputenv("DISPLAY", screen.display().toUtf8());
     QTemporaryDir home;
-    ProgramRun::Start start{token, QStringLiteral("/board/1?mode=board"), program, {}};
+    ProgramRun::Start start{r.token, QStringLiteral("/board/1?mode=board"), r.program, {}, {}};
     if (c.scale != 1)
         start.environment = {{QStringLiteral("QT_SCALE_FACTOR"), QString::number(c.scale)}};
-    ProgramRun run(home.path(), apiPort, start);
+    if (r.speed > 0) {
+        ModelLiveConfig settings;
+        settings.speedValue = r.speed;
+        start.preferences = {
+            {QStringLiteral("live_config"), QString::fromUtf8(settings.toJson().toJson())}};
+    }
+    ProgramRun run(home.path(), r.apiPort, start);
     if (!run.waitForWindows(1)) {
         std::fprintf(stderr, "the program's window did not come\n");
         return std::nullopt;
@@ -210,7 +226,7 @@ std::optional<Figures> measureRound(const Case &c, const QString &token, quint16
     const qint64 serverBefore = processTicks(screen.pid());
     QElapsedTimer measured;
     measured.start();
-    wait(seconds * 1000);
+    wait(r.seconds * 1000);
     const int frames = damage.frames();
     const double elapsed = measured.nsecsElapsed() / 1e9;
     figures.programCpu = (treeTicks(pid) - programBefore) / ticksPerSecond / elapsed;
@@ -248,6 +264,7 @@ int main(int argc, char **argv) {
     const QString program = option(QStringLiteral("--program"), QString());
     const int rounds = option(QStringLiteral("--rounds"), QStringLiteral("3")).toInt();
     const int seconds = option(QStringLiteral("--seconds"), QStringLiteral("8")).toInt();
+    const double speed = option(QStringLiteral("--speed"), QStringLiteral("0")).toDouble();
     if (qEnvironmentVariableIsEmpty("NORVA_BUILD_DIR"))
         qputenv("NORVA_BUILD_DIR", NORVA_BUILD_DIR);
     if (qEnvironmentVariableIsEmpty("NORVA_TEST_CA_DIR"))
@@ -268,17 +285,19 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "could not sign in and store the script\n");
         return 1;
     }
-    std::printf("board screen, %d-character script, %s, median of %d rounds of %d s (load %s)\n",
-                kScriptUnits, program.isEmpty() ? "this build" : qPrintable(program), rounds,
+    std::printf("board screen, %d-character script, %s, speed %s, median of %d rounds of %d s "
+                "(load %s)\n",
+                kScriptUnits, program.isEmpty() ? "this build" : qPrintable(program),
+                speed > 0 ? qPrintable(QStringLiteral("%1 px/s").arg(speed)) : "default", rounds,
                 seconds, qPrintable(loadAverage()));
+    const Run run{token, standin.port(), program, seconds, speed};
     const Case cases[] = {{"1280x720", QSize(1280, 720), 1},
                           {"1920x1080", QSize(1920, 1080), 1},
                           {"1920x1080 logical at 200%", QSize(1920, 1080), 2}};
     for (const Case &c : cases) {
         std::vector<double> fps, programCpu, serverCpu, total, rss, idleRss, paused;
         for (int round = 0; round < rounds; ++round) {
-            const std::optional<Figures> f =
-                measureRound(c, token, standin.port(), program, seconds);
+            const std::optional<Figures> f = measureRound(c, run);
             if (!f)
                 return 1;
             fps.push_back(f->framesPerSecond);

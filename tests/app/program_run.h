@@ -56,6 +56,7 @@ public:
         QString location; // opened right after the start
         QString program;  // another bundle's host executable; the build's when empty
         QList<QPair<QString, QString>> environment; // further variables of the program
+        QList<QPair<QString, QString>> preferences; // further text preferences stored with it
     };
     ProgramRun(const QString &home, quint16 apiPort, const Start &start = {});
     ~ProgramRun();

@@ -4,6 +4,7 @@
 #include "test_support.h"
 #include "widgets/board/board_scroll_controller.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void tallSegmentsAreDrawnToo();
     void framesAreDeliveredOncePerRequest();
     void movesWithinAPixelAreNotRedrawn();
+    void layoutAheadBelowTheViewDrawsNothing();
     void layoutAheadKeepsTheViewStill();
     void resizeDragEndsAtTheFinalLayout();
     void controllerForwardsWhileAttached();
@@ -124,6 +126,24 @@ void TestBoardScriptList::movesWithinAPixelAreNotRedrawn() {
     drainEvents();
     QCOMPARE(paints, 1);
     QVERIFY(list.grab().toImage() != before);
+}
+
+// The rest of a long script is laid out while the event loop is idle; at the top of a standing
+// board nothing of it is seen, so nothing is drawn for it.
+void TestBoardScriptList::layoutAheadBelowTheViewDrawsNothing() {
+    BoardScriptList list;
+    setUpList(list, longScript(60000));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    int paints = 0;
+    PaintCounter counter(list, paints);
+    QVERIFY(list.segmentLayOutCount() < list.segmentCount());
+    QElapsedTimer waited;
+    waited.start();
+    while (list.segmentLayOutCount() < list.segmentCount() && waited.elapsed() < 20000)
+        drainEvents();
+    QCOMPARE(list.segmentLayOutCount(), qint64(list.segmentCount()));
+    QCOMPARE(paints, 0);
 }
 
 void TestBoardScriptList::layoutUsesRealHeightsAndSpacers() {

@@ -138,9 +138,7 @@ bool BoardScriptList::setOffset(qreal offset) {
     if (offset == offset_)
         return false;
     offset_ = offset;
-    // A slow scroll moves less than a device pixel in most frames: those draw nothing new.
-    if (drawnOffset() != paintedOffset_ || thumbDeviceTop() != paintedThumbTop_)
-        update();
+    updateIfMoved();
     Q_EMIT offsetChanged(offset_);
     if (controller_)
         controller_->notifyOffsetChanged(offset_);
@@ -201,7 +199,8 @@ void BoardScriptList::layOutAheadStep() {
     while ((next = layouts_.nextUnlaidOut(next)) >= 0 && slice.nsecsElapsed() < kLayoutSliceNs)
         layOutSegment(next);
     setOffset(offset_);
-    update();
+    // Heights found below the view only change the scroll bar.
+    updateIfMoved();
     scheduleLayoutAhead();
 }
 
@@ -339,8 +338,19 @@ qreal BoardScriptList::drawnOffset() const {
     return std::round(offset_ * ratio) / ratio;
 }
 
-int BoardScriptList::thumbDeviceTop() const {
-    return int(std::lround(scrollBarThumb().top() * devicePixelRatioF()));
+QRect BoardScriptList::thumbOnDevice() const {
+    const qreal ratio = devicePixelRatioF();
+    const QRectF thumb = scrollBarThumb();
+    return QRect(
+        QPoint(int(std::lround(thumb.left() * ratio)), int(std::lround(thumb.top() * ratio))),
+        QPoint(int(std::lround(thumb.right() * ratio)), int(std::lround(thumb.bottom() * ratio))));
+}
+
+// A slow scroll moves less than a device pixel in most frames, and the layout ahead mostly
+// finds heights below the view: neither draws anything new.
+void BoardScriptList::updateIfMoved() {
+    if (drawnOffset() != paintedOffset_ || thumbOnDevice() != paintedThumb_)
+        update();
 }
 
 void BoardScriptList::paintEvent(QPaintEvent *) {
@@ -348,7 +358,7 @@ void BoardScriptList::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const qreal offset = drawnOffset();
     paintedOffset_ = offset;
-    paintedThumbTop_ = thumbDeviceTop();
+    paintedThumb_ = thumbOnDevice();
     const int count = layouts_.count();
     const int first = count ? layouts_.segmentAt(std::max<qreal>(offset - topSpacer_, 0)) : 0;
     int last = first - 1;

@@ -116,7 +116,9 @@ private:
     void watchWindow();
     // The offset as drawn: on whole device pixels, where images land anyway.
     qreal drawnOffset() const;
-    int thumbDeviceTop() const;
+    QRect thumbOnDevice() const;
+    // Asks for a paint when the text or the scroll bar would land on other device pixels.
+    void updateIfMoved();
     qreal logicalX(qreal x) const { return mirrored_ ? width() - x : x; }
     qreal wheelStepPx() const;
     void paintScrollBar(QPainter &painter) const;
@@ -140,7 +142,7 @@ private:
     int paintedWidth_ = -1;
     // What the last paint showed; a move that changes neither is not drawn again.
     qreal paintedOffset_ = -1;
-    int paintedThumbTop_ = -1;
+    QRect paintedThumb_;
     QPointer<QWindow> watchedWindow_;
     QPointer<FrameClock> frameClock_;
     QPointer<BoardScrollController> controller_;
