@@ -1,11 +1,13 @@
 // The frames of the real program's board as the X server sees them: a scrolling board draws at
-// most one frame per refresh of its screen, a paused one draws nothing.
+// most one frame per refresh of its screen, a paused one draws nothing. And what it holds: no
+// video library before a video plays.
 #include "../app/x_damage_counter.h"
 #include "board_program.h"
 #include "test_support.h"
 #include "widgets/frame_clock.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -36,6 +38,16 @@ int framesOverCount(XDamageCounter &damage) {
     while (counted.elapsed() < kCountMs)
         QTest::qWait(50);
     return damage.frames();
+}
+
+// A tap on the board's middle as a user makes it: the pointer comes in, the controls show,
+// the press follows; then the pointer goes beside the board again.
+void tapBoard(const ProgramRun &program, const QString &window, const QRect &frame) {
+    const QRect controls(frame.width() - 200, 10, 190, 40);
+    moveTo(frame.center());
+    QTRY_VERIFY_WITH_TIMEOUT(brightPixels(grabWindow(window), controls) > 20, 10000);
+    program.click(window, QPoint(frame.width() / 2, frame.height() / 2));
+    moveTo(besideTheBoard(frame));
 }
 
 // Waits until the board has drawn nothing for a while: the last frame of a scroll is out.
@@ -80,12 +92,14 @@ private Q_SLOTS:
                  .isUndefined(),
             15000);
         const QRect frame = program.geometry(window);
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY2(!maps.readAll().contains("libmpv"), "the video library was loaded at start");
         XDamageCounter damage(QString(), window.toUInt());
         QVERIFY(damage.ok());
 
         // A tap plays; with the pointer beside the board only the text moves.
-        program.click(window, QPoint(frame.width() / 2, frame.height() / 2));
-        moveTo(besideTheBoard(frame));
+        tapBoard(program, window, frame);
         QTRY_VERIFY_WITH_TIMEOUT(damage.frames() > 0, 10000);
         const qreal refreshHz = FrameClock::usableRefreshRate(QGuiApplication::primaryScreen());
         const int allowed = int(refreshHz * kCountMs / 1000 * 1.1) + 2;
@@ -97,8 +111,7 @@ private Q_SLOTS:
                                                       .arg(refreshHz)));
 
         // Another tap pauses: once the last frame is out, nothing more is drawn.
-        program.click(window, QPoint(frame.width() / 2, frame.height() / 2));
-        moveTo(besideTheBoard(frame));
+        tapBoard(program, window, frame);
         QVERIFY(drawingStopped(damage, 10000));
         QCOMPARE(framesOverCount(damage), 0);
     }
