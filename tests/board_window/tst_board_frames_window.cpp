@@ -1,5 +1,6 @@
 // The frames of the real program's board as the X server sees them: a scrolling board draws at
-// most one frame per refresh of its screen, a paused one draws nothing. And what it holds: no
+// most one frame per refresh of its screen, a paused one draws nothing, with or without the
+// pointer resting on it. And what it holds: no
 // video library before a video plays.
 #include "../app/x_damage_counter.h"
 #include "board_program.h"
@@ -112,6 +113,11 @@ private Q_SLOTS:
 
         // Another tap pauses: once the last frame is out, nothing more is drawn.
         tapBoard(program, window, frame);
+        QVERIFY(drawingStopped(damage, 10000));
+        QCOMPARE(framesOverCount(damage), 0);
+
+        // The pointer resting on the paused board: the controls and the bar show and stay.
+        moveTo(frame.center());
         QVERIFY(drawingStopped(damage, 10000));
         QCOMPARE(framesOverCount(damage), 0);
     }
