@@ -89,7 +89,6 @@ double percentile(std::vector<double> values, double p) {
 
 int main(int argc, char **argv) {
     // One update request per displayed frame at 60 frames per second.
-    qputenv("QT_QPA_UPDATE_IDLE_TIME", "16");
     QApplication app(argc, argv);
     TimedList list;
     QPalette palette = list.palette();

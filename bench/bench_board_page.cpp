@@ -80,7 +80,6 @@ void spin(const std::function<bool()> &done, int timeoutMs = 5000) {
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_UPDATE_IDLE_TIME", "16");
     qputenv("NORVA_API_HOST", "127.0.0.1:1"); // no service: the script is set directly
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());

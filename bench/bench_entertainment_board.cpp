@@ -111,7 +111,6 @@ QString panelText() {
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_UPDATE_IDLE_TIME", "16");
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     QApplication app(argc, argv);

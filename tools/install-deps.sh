@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite
   qt6-websockets-dev qt6-multimedia-dev libqt6multimedia6 qt6-httpserver-dev qt6-svg-dev
   libmpv-dev
-  libxcb1-dev qt6-translations-l10n
+  libxcb1-dev libxcb-damage0-dev qt6-translations-l10n
   xvfb xauth xdotool x11-utils fonts-noto-cjk fonts-lxgw-wenkai openbox
   pulseaudio pulseaudio-utils
   python3 python3-onnx python3-numpy

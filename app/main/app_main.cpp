@@ -5,7 +5,6 @@
 #include "core/window/window_manager.h"
 #include "main/app.h"
 #include "main/app_error_hooks.h"
-#include "services/media/media_playback.h"
 #include "services/sherpa_service.h"
 #include "services/write_log_service.h"
 
@@ -25,7 +24,6 @@ void startupBody(QPointer<QWidget> rootView) {
         LogUtils::f(QStringLiteral("没有界面应用对象, 无法启动"));
         return;
     }
-    MediaPlayback::ensureInitialized();
     ProcessLauncher::installFromEnvironment();
     WriteLogService::init().then(rootView, [rootView](const Result<Unit> &) {
         AppErrorHooks::runGuarded([rootView] {

@@ -169,17 +169,22 @@ QJsonObject StandinProcess::post(const QString &path, const QJsonObject &body,
 }
 
 namespace {
-// The preference file as the program writes it, holding only the token.
-void storeToken(const QString &home, const QString &token) {
+// The preference file as the program writes it, holding the token and the further texts.
+void storePreferences(const QString &home, const QString &token,
+                      const QList<QPair<QString, QString>> &texts) {
     const QString folder = home + QStringLiteral("/data/norva_desk");
     QDir().mkpath(folder);
     QFile file(folder + QStringLiteral("/preferences.json"));
     file.open(QIODevice::WriteOnly);
-    const QJsonObject entry{{QStringLiteral("type"), QStringLiteral("string")},
-                            {QStringLiteral("value"), token}};
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("format"), 1},
-                                         {QStringLiteral("values"),
-                                          QJsonObject{{QStringLiteral("token"), entry}}}})
+    const auto entry = [](const QString &value) {
+        return QJsonObject{{QStringLiteral("type"), QStringLiteral("string")},
+                           {QStringLiteral("value"), value}};
+    };
+    QJsonObject values{{QStringLiteral("token"), entry(token)}};
+    for (const auto &text : texts)
+        values.insert(text.first, entry(text.second));
+    file.write(QJsonDocument(
+                   QJsonObject{{QStringLiteral("format"), 1}, {QStringLiteral("values"), values}})
                    .toJson());
 }
 } // namespace
@@ -187,7 +192,7 @@ void storeToken(const QString &home, const QString &token) {
 ProgramRun::ProgramRun(const QString &home, quint16 apiPort, const Start &start)
     : home_(home) {
     if (!start.token.isEmpty())
-        storeToken(home, start.token);
+        storePreferences(home, start.token, start.preferences);
     QProcessEnvironment environment = programEnvironment(home);
     if (!start.location.isEmpty())
         environment.insert(QStringLiteral("NORVA_START_LOCATION"), start.location);

@@ -57,6 +57,7 @@ public:
         QString location; // opened right after the start
         QString program;  // another bundle's host executable; the build's when empty
         QList<QPair<QString, QString>> environment; // further variables of the program
+        QList<QPair<QString, QString>> preferences; // further text preferences stored with it
     };
     ProgramRun(const QString &home, quint16 apiPort, const Start &start = {});
     ~ProgramRun();
@@ -75,6 +76,7 @@ public:
     QString preferences() const;
     // True once the program has ended by itself within the time.
     bool waitForExit(int timeoutMs);
+    qint64 processId() const { return process_.processId(); }
     void stop();
 
     static QString xdotool(const QStringList &arguments);

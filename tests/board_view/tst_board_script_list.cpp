@@ -4,6 +4,7 @@
 #include "test_support.h"
 #include "widgets/board/board_scroll_controller.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
@@ -48,6 +49,25 @@ void runFrames(ManualClock &clock, BoardScriptList &list, int maxFrames = 1000) 
     }
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(QWidget &widget, int &paints)
+        : paints_(paints) {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints_;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int &paints_;
+};
+
 } // namespace
 
 class TestBoardScriptList : public QObject {
@@ -72,6 +92,8 @@ private Q_SLOTS:
     void tallSegmentsAreDrawnToo_data();
     void tallSegmentsAreDrawnToo();
     void framesAreDeliveredOncePerRequest();
+    void movesWithinAPixelAreNotRedrawn();
+    void layoutAheadBelowTheViewDrawsNothing();
     void layoutAheadKeepsTheViewStill();
     void resizeDragEndsAtTheFinalLayout();
     void controllerForwardsWhileAttached();
@@ -79,6 +101,50 @@ private Q_SLOTS:
     void badScripts();
     void framesNearTheTopLayOutOnlyWhatIsSeen();
 };
+
+// A slow scroll moves a fraction of a pixel per frame: the list is drawn again only when what
+// it shows lands on another pixel, text or scroll bar.
+void TestBoardScriptList::movesWithinAPixelAreNotRedrawn() {
+    BoardScriptList list;
+    setUpList(list, QStringList(400, QStringLiteral("一行台词")));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.jumpTo(100);
+    drainEvents();
+    int paints = 0;
+    PaintCounter counter(list, paints);
+    const QImage before = list.grab().toImage();
+    paints = 0;
+    for (int step = 1; step <= 4; ++step) {
+        list.jumpTo(100 + step * 0.1);
+        drainEvents();
+    }
+    QCOMPARE(paints, 0);
+    QCOMPARE(list.grab().toImage(), before);
+    paints = 0;
+    list.jumpTo(101);
+    drainEvents();
+    QCOMPARE(paints, 1);
+    QVERIFY(list.grab().toImage() != before);
+}
+
+// The rest of a long script is laid out while the event loop is idle; at the top of a standing
+// board nothing of it is seen, so nothing is drawn for it.
+void TestBoardScriptList::layoutAheadBelowTheViewDrawsNothing() {
+    BoardScriptList list;
+    setUpList(list, longScript(60000));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    int paints = 0;
+    PaintCounter counter(list, paints);
+    QVERIFY(list.segmentLayOutCount() < list.segmentCount());
+    QElapsedTimer waited;
+    waited.start();
+    while (list.segmentLayOutCount() < list.segmentCount() && waited.elapsed() < 20000)
+        drainEvents();
+    QCOMPARE(list.segmentLayOutCount(), qint64(list.segmentCount()));
+    QCOMPARE(paints, 0);
+}
 
 void TestBoardScriptList::layoutUsesRealHeightsAndSpacers() {
     BoardScriptList list;

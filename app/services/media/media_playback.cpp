@@ -9,13 +9,15 @@
 #include <QSslCertificate>
 #include <QStandardPaths>
 
-#include <mpv/client.h>
+#include "services/media/mpv_library.h"
 
 #include <clocale>
 
 namespace {
 bool checkLibrary() {
-    const unsigned long runtime = mpv_client_api_version();
+    if (!MpvLibrary::load())
+        return false;
+    const unsigned long runtime = mpvLibrary().client_api_version();
     if ((runtime >> 16) != (MPV_CLIENT_API_VERSION >> 16)) {
         LogUtils::e(QStringLiteral("[CourseVideo] libmpv 接口版本不符: %1.%2")
                         .arg(runtime >> 16)

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// libmpv, the library that plays the course videos. Prepared once, at start-up and again (a
-// no-op then) before the first player is made.
+// libmpv, the library that plays the course videos. Opened and prepared before the first
+// player is made (a no-op after that).
 class MediaPlayback {
 public:
     // True when the library is usable: its client interface matches the one we were built

@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 
-#include <mpv/client.h>
+#include "services/media/mpv_library.h"
 
 #include <atomic>
 #include <memory>
@@ -57,7 +57,7 @@ void destroyLater(mpv_handle *handle) {
     }
     auto done = std::make_shared<std::atomic<bool>>(false);
     entries.push_back({std::thread([handle, done] {
-                           mpv_terminate_destroy(handle);
+                           mpvLibrary().terminate_destroy(handle);
                            done->store(true);
                        }),
                        done});
@@ -95,37 +95,37 @@ const Option kOptions[] = {
 std::shared_ptr<MpvCore> MpvCore::create() {
     if (!MediaPlayback::ensureInitialized())
         return nullptr;
-    mpv_handle *handle = mpv_create();
+    mpv_handle *handle = mpvLibrary().create();
     if (!handle) {
         LogUtils::e(QStringLiteral("[CourseVideo][mk] 播放器创建失败"));
         return nullptr;
     }
     for (const Option &option : kOptions) {
-        const int status = mpv_set_option_string(handle, option.name, option.value);
+        const int status = mpvLibrary().set_option_string(handle, option.name, option.value);
         if (status < 0) {
             LogUtils::e(QStringLiteral("[CourseVideo][mk] 选项 %1 设置失败: %2")
                             .arg(QString::fromLatin1(option.name),
-                                 QString::fromUtf8(mpv_error_string(status))));
-            mpv_terminate_destroy(handle);
+                                 QString::fromUtf8(mpvLibrary().error_string(status))));
+            mpvLibrary().terminate_destroy(handle);
             return nullptr;
         }
     }
     const QString bundle = MediaPlayback::certificateBundle();
     if (!bundle.isEmpty() &&
-        mpv_set_option_string(handle, "tls-ca-file", bundle.toUtf8().constData()) < 0)
+        mpvLibrary().set_option_string(handle, "tls-ca-file", bundle.toUtf8().constData()) < 0)
         LogUtils::e(QStringLiteral("[CourseVideo][mk] 证书文件未被采用: %1").arg(bundle));
-    const int status = mpv_initialize(handle);
+    const int status = mpvLibrary().initialize(handle);
     if (status < 0) {
         LogUtils::e(QStringLiteral("[CourseVideo][mk] 播放器初始化失败: %1")
-                        .arg(QString::fromUtf8(mpv_error_string(status))));
-        mpv_terminate_destroy(handle);
+                        .arg(QString::fromUtf8(mpvLibrary().error_string(status))));
+        mpvLibrary().terminate_destroy(handle);
         return nullptr;
     }
-    mpv_request_log_messages(handle, "warn");
+    mpvLibrary().request_log_messages(handle, "warn");
     return std::shared_ptr<MpvCore>(new MpvCore(handle));
 }
 
 MpvCore::~MpvCore() {
-    mpv_set_wakeup_callback(handle_, nullptr, nullptr);
+    mpvLibrary().set_wakeup_callback(handle_, nullptr, nullptr);
     destroyLater(handle_);
 }

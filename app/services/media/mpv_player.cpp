@@ -5,7 +5,7 @@
 
 #include <QPointer>
 
-#include <mpv/client.h>
+#include "services/media/mpv_library.h"
 
 #include <cstring>
 
@@ -16,7 +16,7 @@ struct WakeupTarget {
 };
 
 QString errorText(int status) {
-    return QString::fromUtf8(mpv_error_string(status));
+    return QString::fromUtf8(mpvLibrary().error_string(status));
 }
 } // namespace
 
@@ -26,18 +26,18 @@ MpvPlayer::MpvPlayer(QObject *parent)
     if (!core_)
         return;
     mpv_handle *handle = core_->handle();
-    mpv_observe_property(handle, 0, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(handle, 0, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_observe_property(handle, 0, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(handle, 0, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle, 0, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle, 0, "volume", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle, 0, "mute", MPV_FORMAT_FLAG);
+    mpvLibrary().observe_property(handle, 0, "pause", MPV_FORMAT_FLAG);
+    mpvLibrary().observe_property(handle, 0, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpvLibrary().observe_property(handle, 0, "eof-reached", MPV_FORMAT_FLAG);
+    mpvLibrary().observe_property(handle, 0, "time-pos", MPV_FORMAT_DOUBLE);
+    mpvLibrary().observe_property(handle, 0, "duration", MPV_FORMAT_DOUBLE);
+    mpvLibrary().observe_property(handle, 0, "volume", MPV_FORMAT_DOUBLE);
+    mpvLibrary().observe_property(handle, 0, "mute", MPV_FORMAT_FLAG);
     // The destructor removes the callback (the library waits for a running one) before the
     // target goes.
     auto *target = new WakeupTarget{this};
     connect(this, &QObject::destroyed, this, [target] { delete target; });
-    mpv_set_wakeup_callback(
+    mpvLibrary().set_wakeup_callback(
         handle,
         [](void *data) {
             auto *wakeup = static_cast<WakeupTarget *>(data);
@@ -54,7 +54,7 @@ MpvPlayer::MpvPlayer(QObject *parent)
 
 MpvPlayer::~MpvPlayer() {
     if (core_)
-        mpv_set_wakeup_callback(core_->handle(), nullptr, nullptr);
+        mpvLibrary().set_wakeup_callback(core_->handle(), nullptr, nullptr);
 }
 
 Result<Unit> MpvPlayer::open(const QString &url) {
@@ -62,7 +62,7 @@ Result<Unit> MpvPlayer::open(const QString &url) {
         return fail(QStringLiteral("播放器不可用"));
     const QByteArray address = url.toUtf8();
     const char *command[] = {"loadfile", address.constData(), "replace", nullptr};
-    const int status = mpv_command(core_->handle(), command);
+    const int status = mpvLibrary().command(core_->handle(), command);
     if (status < 0)
         return fail(errorText(status));
     state_.ended = false;
@@ -91,14 +91,14 @@ void MpvPlayer::seek(double seconds) {
         return;
     const QByteArray target = QByteArray::number(qMax(0.0, seconds), 'f', 3);
     const char *command[] = {"seek", target.constData(), "absolute", nullptr};
-    mpv_command_async(core_->handle(), 0, command);
+    mpvLibrary().command_async(core_->handle(), 0, command);
 }
 
 void MpvPlayer::setVolume(double volume) {
     if (!core_)
         return;
     double value = qBound(0.0, volume, 100.0);
-    mpv_set_property_async(core_->handle(), 0, "volume", MPV_FORMAT_DOUBLE, &value);
+    mpvLibrary().set_property_async(core_->handle(), 0, "volume", MPV_FORMAT_DOUBLE, &value);
 }
 
 void MpvPlayer::setMuted(bool muted) {
@@ -109,7 +109,7 @@ void MpvPlayer::setFlag(const char *name, bool value) {
     if (!core_)
         return;
     int flag = value ? 1 : 0;
-    mpv_set_property_async(core_->handle(), 0, name, MPV_FORMAT_FLAG, &flag);
+    mpvLibrary().set_property_async(core_->handle(), 0, name, MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvPlayer::drainEvents() {
@@ -117,7 +117,7 @@ void MpvPlayer::drainEvents() {
         return;
     bool changed = false;
     for (;;) {
-        mpv_event *event = mpv_wait_event(core_->handle(), 0);
+        mpv_event *event = mpvLibrary().wait_event(core_->handle(), 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         switch (event->event_id) {

@@ -4,8 +4,7 @@
 #include "services/media/mpv_core.h"
 #include "services/media/mpv_player.h"
 
-#include <mpv/client.h>
-#include <mpv/render.h>
+#include "services/media/mpv_library.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -65,15 +64,15 @@ MpvVideoOutput::MpvVideoOutput(MpvPlayer *player, QObject *parent)
     mpv_render_param parameters[] = {{MPV_RENDER_PARAM_API_TYPE, apiType},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
     const int status =
-        mpv_render_context_create(&shared_->context, shared_->core->handle(), parameters);
+        mpvLibrary().render_context_create(&shared_->context, shared_->core->handle(), parameters);
     if (status < 0) {
         LogUtils::e(QStringLiteral("[CourseVideo][mk] 视频输出创建失败: %1")
-                        .arg(QString::fromUtf8(mpv_error_string(status))));
+                        .arg(QString::fromUtf8(mpvLibrary().error_string(status))));
         shared_->context = nullptr;
         shared_->core.reset();
         return;
     }
-    mpv_render_context_set_update_callback(
+    mpvLibrary().render_context_set_update_callback(
         shared_->context,
         [](void *data) {
             auto *shared = static_cast<Shared *>(data);
@@ -140,7 +139,7 @@ void MpvVideoOutput::renderLoop() {
             shared->resized = false;
             size = shared->target;
         }
-        const uint64_t flags = mpv_render_context_update(shared->context);
+        const uint64_t flags = mpvLibrary().render_context_update(shared->context);
         const bool newFrame = flags & MPV_RENDER_UPDATE_FRAME;
         if (size.isEmpty() || !(newFrame || (resized && hasFrame)))
             continue;
@@ -155,7 +154,7 @@ void MpvVideoOutput::renderLoop() {
                                          {MPV_RENDER_PARAM_SW_STRIDE, &stride},
                                          {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
                                          {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (mpv_render_context_render(shared->context, parameters) < 0)
+        if (mpvLibrary().render_context_render(shared->context, parameters) < 0)
             continue;
         makeOpaque(image);
         hasFrame = true;
@@ -169,7 +168,7 @@ void MpvVideoOutput::renderLoop() {
                 owner, [owner] { Q_EMIT owner->frameReady(); }, Qt::QueuedConnection);
         }
     }
-    mpv_render_context_free(shared->context);
+    mpvLibrary().render_context_free(shared->context);
     shared->context = nullptr;
     shared->core.reset();
 }

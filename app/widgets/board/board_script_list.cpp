@@ -2,6 +2,7 @@
 
 #include "core/utils/clock.h"
 #include "widgets/board/board_segment_text.h"
+#include "widgets/frame_clock.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -137,7 +138,7 @@ bool BoardScriptList::setOffset(qreal offset) {
     if (offset == offset_)
         return false;
     offset_ = offset;
-    update();
+    updateIfMoved();
     Q_EMIT offsetChanged(offset_);
     if (controller_)
         controller_->notifyOffsetChanged(offset_);
@@ -198,7 +199,8 @@ void BoardScriptList::layOutAheadStep() {
     while ((next = layouts_.nextUnlaidOut(next)) >= 0 && slice.nsecsElapsed() < kLayoutSliceNs)
         layOutSegment(next);
     setOffset(offset_);
-    update();
+    // Heights found below the view only change the scroll bar.
+    updateIfMoved();
     scheduleLayoutAhead();
 }
 
@@ -241,15 +243,18 @@ std::optional<QRectF> BoardScriptList::segmentBox(int segment) {
 void BoardScriptList::requestFrame() {
     framePending_ = true;
     watchWindow();
-    if (watchedWindow_)
-        watchedWindow_->requestUpdate();
+    if (frameClock_)
+        frameClock_->requestFrame();
 }
 
 void BoardScriptList::deliverFrame() {
+    deliverFrame(Clock::instance().monotonicUs());
+}
+
+void BoardScriptList::deliverFrame(qint64 now) {
     if (!framePending_)
         return;
     framePending_ = false;
-    const qint64 now = Clock::instance().monotonicUs();
     if (animation_.active)
         stepAnimation(now);
     Q_EMIT frameTick(now);
@@ -292,24 +297,20 @@ void BoardScriptList::watchWindow() {
     QWindow *handle = window()->windowHandle();
     if (handle == watchedWindow_)
         return;
-    if (watchedWindow_)
-        watchedWindow_->removeEventFilter(this);
+    if (frameClock_)
+        disconnect(frameClock_, nullptr, this, nullptr);
     watchedWindow_ = handle;
-    if (watchedWindow_)
-        watchedWindow_->installEventFilter(this);
-}
-
-bool BoardScriptList::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == watchedWindow_ && event->type() == QEvent::UpdateRequest)
-        deliverFrame();
-    return QWidget::eventFilter(watched, event);
+    frameClock_ = FrameClock::of(handle);
+    if (frameClock_)
+        connect(frameClock_, &FrameClock::frame, this,
+                qOverload<qint64>(&BoardScriptList::deliverFrame));
 }
 
 void BoardScriptList::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     watchWindow();
-    if (framePending_ && watchedWindow_)
-        watchedWindow_->requestUpdate();
+    if (framePending_ && frameClock_)
+        frameClock_->requestFrame();
 }
 
 void BoardScriptList::resizeEvent(QResizeEvent *event) {
@@ -332,11 +333,34 @@ void BoardScriptList::resizeEvent(QResizeEvent *event) {
     });
 }
 
+qreal BoardScriptList::drawnOffset() const {
+    const qreal ratio = devicePixelRatioF();
+    return std::round(offset_ * ratio) / ratio;
+}
+
+QRect BoardScriptList::thumbOnDevice() const {
+    const qreal ratio = devicePixelRatioF();
+    const QRectF thumb = scrollBarThumb();
+    return QRect(
+        QPoint(int(std::lround(thumb.left() * ratio)), int(std::lround(thumb.top() * ratio))),
+        QPoint(int(std::lround(thumb.right() * ratio)), int(std::lround(thumb.bottom() * ratio))));
+}
+
+// A slow scroll moves less than a device pixel in most frames, and the layout ahead mostly
+// finds heights below the view: neither draws anything new.
+void BoardScriptList::updateIfMoved() {
+    if (drawnOffset() != paintedOffset_ || thumbOnDevice() != paintedThumb_)
+        update();
+}
+
 void BoardScriptList::paintEvent(QPaintEvent *) {
     layOutViewport();
     QPainter painter(this);
+    const qreal offset = drawnOffset();
+    paintedOffset_ = offset;
+    paintedThumb_ = thumbOnDevice();
     const int count = layouts_.count();
-    const int first = count ? layouts_.segmentAt(std::max<qreal>(offset_ - topSpacer_, 0)) : 0;
+    const int first = count ? layouts_.segmentAt(std::max<qreal>(offset - topSpacer_, 0)) : 0;
     int last = first - 1;
     BoardSegmentLook look{width(), 0,          devicePixelRatioF(),          kHorizontalMargin,
                           0,       textColor_, QColor::fromRgba(kReadColor), mirrored_};
@@ -348,7 +372,7 @@ void BoardScriptList::paintEvent(QPaintEvent *) {
     if (widthChanging)
         images_.clear();
     for (int i = first; i < count; ++i) {
-        const qreal top = topSpacer_ + layouts_.top(i) - offset_;
+        const qreal top = topSpacer_ + layouts_.top(i) - offset;
         if (top >= height())
             break;
         last = i;

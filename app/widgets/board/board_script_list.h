@@ -9,13 +9,14 @@
 #include <QPointer>
 #include <QWidget>
 
+class FrameClock;
 class QWindow;
 
 // The painted script list of a board: segments between a top and a bottom spacer, scrolled by
 // a fractional offset. Items are 0 = top spacer, 1 .. n = segments, n + 1 = bottom spacer.
 // Segments are laid out once per width and style, the visible ones at once and the rest a few
 // at a time while the event loop is idle, so boxes and scroll targets use real heights.
-// Frames come from the window's update requests (one per displayed frame) with time stamps
+// Frames come from the window's FrameClock (one per refresh of its screen) with time stamps
 // from the injectable clock; deliverFrame() is that entry point, which tests call directly.
 class BoardScriptList : public QWidget, public BoardScrollClient {
     Q_OBJECT
@@ -67,9 +68,10 @@ public:
     void requestFrame() override;
 
     // One displayed frame: advances the running animation and emits frameTick, when a frame
-    // was asked for. The window's update requests call it; tests call it after moving a
+    // was asked for. The window's frame clock calls it; tests call it after moving a
     // ManualClock.
     void deliverFrame();
+    void deliverFrame(qint64 timestampUs);
     // Lays out every segment now.
     void layOutAll();
 
@@ -88,7 +90,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Animation {
@@ -113,6 +114,11 @@ private:
     void stopAnimation();
     void reportScrollEnd();
     void watchWindow();
+    // The offset as drawn: on whole device pixels, where images land anyway.
+    qreal drawnOffset() const;
+    QRect thumbOnDevice() const;
+    // Asks for a paint when the text or the scroll bar would land on other device pixels.
+    void updateIfMoved();
     qreal logicalX(qreal x) const { return mirrored_ ? width() - x : x; }
     qreal wheelStepPx() const;
     void paintScrollBar(QPainter &painter) const;
@@ -134,7 +140,11 @@ private:
     bool layoutAheadPosted_ = false;
     int widthGeneration_ = 0;
     int paintedWidth_ = -1;
+    // What the last paint showed; a move that changes neither is not drawn again.
+    qreal paintedOffset_ = -1;
+    QRect paintedThumb_;
     QPointer<QWindow> watchedWindow_;
+    QPointer<FrameClock> frameClock_;
     QPointer<BoardScrollController> controller_;
 
     DragMode dragMode_ = DragMode::None;
