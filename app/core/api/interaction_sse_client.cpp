@@ -107,8 +107,10 @@ private:
             finish(false);
             return;
         }
-        for (const QString &line : reader_.finish())
-            parser_.takeLine(line);
+        const QStringList last = reader_.finish().value(); // Replace mode: never fails
+        for (const QString &line : last)
+            if (parser_.takeLine(line))
+                break;
         finish(true);
     }
 
