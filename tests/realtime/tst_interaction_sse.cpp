@@ -227,6 +227,12 @@ private Q_SLOTS:
                           QByteArray(SseLineReader::kMaxLineLength + 10, 'x')};
         endless.ending = SseScript::Ending::Hold;
         QTest::newRow("endless-line") << endless << "error:网络错误: SSE 行超过*|done";
+        // The character cut off at the end is what takes the last line past the limit.
+        SseScript endsTooLong;
+        endsTooLong.pieces = {SseScript::event("start", QStringLiteral("一")),
+                              QByteArray(SseLineReader::kMaxLineLength - 1, 'x') + "\xe4\xb8"};
+        QTest::newRow("last-line-too-long-at-the-end")
+            << endsTooLong << "start:一|error:网络错误: SSE 行超过*|done";
         SseScript noDone;
         noDone.pieces = {SseScript::event("message", QStringLiteral("m"))};
         QTest::newRow("end-without-done-event") << noDone << "message:m|done";

@@ -107,8 +107,12 @@ private:
             finish(false);
             return;
         }
-        const QStringList last = reader_.finish().value(); // Replace mode: never fails
-        for (const QString &line : last)
+        const Result<QStringList> last = reader_.finish();
+        if (!last.ok()) {
+            onFailed(StreamingReply::Stage::Stream, last.error());
+            return;
+        }
+        for (const QString &line : last.value())
             if (parser_.takeLine(line))
                 break;
         finish(true);
