@@ -72,6 +72,7 @@ public:
     void key(const QString &name) const;
     QImage grab(const QRect &area) const;
     QString preferences() const;
+    bool running() const { return process_.state() == QProcess::Running; }
     void stop();
 
     static QString xdotool(const QStringList &arguments);
