@@ -47,6 +47,9 @@ int main(int argc, char **argv) {
         {QStringLiteral("seed-scripts"),
          QStringLiteral("On a fresh database, this many more scripts for the demo account."),
          QStringLiteral("count"), QStringLiteral("0")},
+        {QStringLiteral("hostile-texts"),
+         QStringLiteral("Every text served to the demo account holds markup, \"&\", emoji, "
+                        "right-to-left text, line breaks and 10,000 characters.")},
         {QStringLiteral("api-port"), QStringLiteral("Port of the service API (0: free)."),
          QStringLiteral("port"), QStringLiteral("0")},
         {QStringLiteral("ocr-port"), QStringLiteral("Port of the image recognition (0: free)."),
@@ -109,6 +112,7 @@ int main(int argc, char **argv) {
     apiOptions.dbPath = parser.value(QStringLiteral("db"));
     apiOptions.port = portOption(parser, QStringLiteral("api-port"));
     apiOptions.seedScripts = parser.value(QStringLiteral("seed-scripts")).toInt();
+    apiOptions.hostileTexts = parser.isSet(QStringLiteral("hostile-texts"));
     apiOptions.decipherKey = qEnvironmentVariable("NORVA_DECIPHER_KEY");
     apiOptions.mediaDir = parser.value(QStringLiteral("media-dir"));
     apiOptions.uploadPort = portOption(parser, QStringLiteral("upload-port"));

@@ -2,6 +2,7 @@
 #include "api_server.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 using Method = QHttpServerRequest::Method;
 using Access = StandinApiServer::Access;
@@ -19,6 +20,18 @@ const QString kLineAsWordColumns = QStringLiteral(
     " 0 AS last_position, 2 AS type, 0 AS is_top FROM lines l LEFT JOIN categories c ON"
     " c.id = l.category_id");
 const QString kWordOrder = QStringLiteral(" ORDER BY d.is_top DESC, d.weigh DESC, d.id DESC");
+
+// The service's short description of a script: the start of its text, as plain text. Every
+// "<…>" of a manuscript is a tag and shows nothing, so the tags are left out.
+QString descriptionOf(const QString &content) {
+    static const QRegularExpression tag(QStringLiteral("<[^>]+>"));
+    constexpr qsizetype kChars = 30;
+    const QString text = QString(content).remove(tag);
+    qsizetype keep = qMin(kChars, text.size());
+    if (keep > 0 && keep < text.size() && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep);
+}
 
 QHttpServerResponse badParameter(const QString &key) {
     return StandinApiServer::failure(QStringLiteral("参数错误: ") + key);
@@ -185,9 +198,10 @@ void StandinApiServer::installDialogueRoutes() {
         if (edit) {
             const qint64 changed = db_->exec(
                 QStringLiteral(
-                    "UPDATE dialogues SET title = ?, content = ?, folder_id = ?, update_time = ?"
-                    " WHERE id = ? AND user_id = ?"),
-                {title, content, folder, StandinDb::now(), id, call.userId});
+                    "UPDATE dialogues SET title = ?, content = ?, description = ?, folder_id = ?,"
+                    " update_time = ? WHERE id = ? AND user_id = ?"),
+                {title, content, descriptionOf(content), folder, StandinDb::now(), id,
+                 call.userId});
             return changed == 1 ? ok() : failure(QStringLiteral("话术不存在"));
         }
         const qint64 weigh = db_->scalar(
@@ -199,7 +213,7 @@ void StandinApiServer::installDialogueRoutes() {
         db_->exec(QStringLiteral("INSERT INTO dialogues (user_id, folder_id, title, content, "
                                  "description, weigh, num,"
                                  " create_time, update_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {call.userId, folder, title, content, content.left(30), weigh, num,
+                  {call.userId, folder, title, content, descriptionOf(content), weigh, num,
                    StandinDb::now(), StandinDb::now()});
         return ok();
     };

@@ -1,5 +1,6 @@
 #include "api_server.h"
 
+#include "standin_hostile_texts.h"
 #include "standin_seed.h"
 #include "standin_tls.h"
 
@@ -42,6 +43,8 @@ bool StandinApiServer::start(const Options &options, QString *error) {
     if (!db_->open(error))
         return false;
     StandinSeed::seedIfEmpty(*db_, options.seedScripts);
+    if (options.hostileTexts)
+        StandinHostileTexts::apply(*db_);
     botToken_ = options.botToken;
     if (!options.decipherKey.isEmpty())
         for (auto it = options.asrConfig.begin(); it != options.asrConfig.end(); ++it)

@@ -93,6 +93,8 @@ public:
         QString botToken = QStringLiteral("pat_standin_bot_token");
         // More scripts for the demo account on a fresh database (a large library).
         int seedScripts = 0;
+        // Every text served to the demo account is hostile (StandinHostileTexts).
+        bool hostileTexts = false;
         // Files served under "/media/<name>" (the course clips); none when empty.
         QString mediaDir{};
         // Port of the transcription upload (0: a free one).

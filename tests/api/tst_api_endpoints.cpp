@@ -204,6 +204,15 @@ private Q_SLOTS:
         AWAIT(detail, Api::apiWordDetail(id));
         QCOMPARE(detail->title, QStringLiteral("新稿二"));
         QVERIFY(!detail->folderId);
+        QCOMPARE(detail->description, QStringLiteral("红"));
+        // The description is the start of the text, as plain text: the tags are left out.
+        const QString manuscript = QStringLiteral(
+            "<h1>大家好</h1>\n欢迎来到<b>直播间</b>今天给大家带来<fc color=\"#E53935\">福利</fc>，"
+            "<mark color=\"#FFF59D\">记得点关注</mark>，还有😀好礼");
+        AWAIT(tagged, Api::apiUpdateWord(id, "新稿二", manuscript, std::nullopt));
+        AWAIT(described, Api::apiWordDetail(id));
+        QCOMPARE(described->description,
+                 QStringLiteral("大家好\n欢迎来到直播间今天给大家带来福利，记得点关注，还有"));
 
         AWAIT(position, Api::apiUpdatePosition(id, 120));
         AWAIT(remembered, Api::apiWordDetail(id));

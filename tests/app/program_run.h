@@ -77,6 +77,7 @@ public:
     // True once the program has ended by itself within the time.
     bool waitForExit(int timeoutMs);
     qint64 processId() const { return process_.processId(); }
+    bool running() const { return process_.state() == QProcess::Running; }
     void stop();
 
     static QString xdotool(const QStringList &arguments);

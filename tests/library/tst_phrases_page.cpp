@@ -81,7 +81,6 @@ private Q_SLOTS:
         QVERIFY(shown.endsWith(QChar(0x2026)));
 
         // A menu or button text shows "&" as written.
-        QCOMPARE(PhrasesFilterBar::menuText(QStringLiteral("A&B")), QStringLiteral("A&&B"));
         page->vm()->setFolder(page->vm()->folders().at(1));
         QTRY_VERIFY(!page->vm()->loading());
         QVERIFY(page->filterBar()->folderButton()->text().startsWith(QStringLiteral("A&&B")));

@@ -27,7 +27,7 @@ QStringList blocksOf(const QByteArray &stream, int chunkSize) {
     QStringList blocks;
     for (int i = 0; i < stream.size(); i += chunkSize)
         blocks += reader.feed(stream.mid(i, chunkSize)).value();
-    return blocks + reader.finish();
+    return blocks + reader.finish().value();
 }
 } // namespace
 
@@ -84,6 +84,9 @@ private Q_SLOTS:
         ApiBotBlockReader reader;
         QVERIFY(reader.feed("event:a\ndata:{\"t\":\"\xe7\x9b").ok()); // half a character waits
         QVERIFY(!reader.feed("\x28\"}\n\n").ok());                    // and is not completed
+        ApiBotBlockReader cutOff;
+        QVERIFY(cutOff.feed("event:a\ndata:{}\n\nevent:b\ndata:{\"t\":\"\xe7\x9b").ok());
+        QVERIFY(!cutOff.finish().ok()); // the stream ended inside a character
     }
 
     void streamsTheChat() {

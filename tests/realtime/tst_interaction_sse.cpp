@@ -41,9 +41,24 @@ QString parse(const QByteArray &stream, const QList<int> &cuts) {
             if (parser.takeLine(line))
                 return recorder.text() + QStringLiteral("|<done>");
     }
-    for (const QString &line : reader.finish())
+    const QStringList last = reader.finish().value();
+    for (const QString &line : last)
         parser.takeLine(line);
     return recorder.text() + (parser.isDone() ? QStringLiteral("|<done>") : QString());
+}
+
+// The lines of the stream fed in the pieces that the cuts make, ended by finish().
+QStringList linesOf(const QByteArray &stream, const QList<int> &cuts) {
+    SseLineReader reader;
+    QStringList lines;
+    int from = 0;
+    QList<int> ends = cuts;
+    ends.append(stream.size());
+    for (int end : ends) {
+        lines += reader.feed(stream.mid(from, end - from)).value();
+        from = end;
+    }
+    return lines + reader.finish().value();
 }
 
 QList<int> everyByte(const QByteArray &stream) {
@@ -110,6 +125,10 @@ private Q_SLOTS:
             << QByteArray("event: message\ndata: {broken\n\nevent: message\ndata: {\"text\":7}\n\n"
                           "event: message\ndata: {\"text\":\"ok\"}\n\n")
             << QList<int>{} << "message:ok";
+        // A broken character cut at a chunk's end must not take the next chunk's line end.
+        QTest::newRow("broken-character-before-a-line-end-at-a-cut")
+            << QByteArray(": keep-alive\xe4\xb8\nevent: message\ndata: {\"text\":\"b\"}\n")
+            << QList<int>{14} << "message:b";
         QTest::newRow("event-without-blank-line-before-next")
             << QByteArray(
                    "event: start\ndata: {\"text\":\"a\"}\nevent: message\ndata: {\"text\":\"b\"}\n")
@@ -121,6 +140,36 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QCOMPARE(parse(stream, cuts), expected);
         QCOMPARE(parse(stream, everyByte(stream)), expected); // the same, one byte per chunk
+    }
+
+    // However the network cuts the bytes, the lines are those of the whole body.
+    void linesDoNotDependOnTheSplit_data() {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QStringList>("expected");
+        const QString bad = QString(QChar::ReplacementCharacter);
+        QTest::newRow("whole-characters")
+            << QByteArray("直播\n😀x\r\ny") << QStringList{"直播", "😀x", "y"};
+        QTest::newRow("broken-character-before-lf")
+            << QByteArray("a\xe4\xb8\nb\n") << QStringList{"a" + bad + bad, "b"};
+        QTest::newRow("broken-character-before-cr")
+            << QByteArray("a\xf0\x9f\x98\rb") << QStringList{"a" + bad + bad + bad, "b"};
+        QTest::newRow("stray-continuation-bytes")
+            << QByteArray("\x80\x80\x80\x80\nb") << QStringList{bad + bad + bad + bad, "b"};
+        QTest::newRow("character-cut-off-at-the-end")
+            << QByteArray("a\nb\xe4\xb8") << QStringList{"a", "b" + bad + bad};
+        QTest::newRow("byte-order-mark-only-at-the-start")
+            << QByteArray("\xef\xbb\xbf"
+                          "a\n\xef\xbb\xbf"
+                          "b")
+            << QStringList{"a", QString(QChar(QChar::ByteOrderMark)) + "b"};
+    }
+    void linesDoNotDependOnTheSplit() {
+        QFETCH(QByteArray, stream);
+        QFETCH(QStringList, expected);
+        QCOMPARE(linesOf(stream, {}), expected);
+        QCOMPARE(linesOf(stream, everyByte(stream)), expected);
+        for (int cut = 1; cut < stream.size(); ++cut)
+            QVERIFY2(linesOf(stream, {cut}) == expected, qPrintable(QString::number(cut)));
     }
 
     void endlessLineIsRefused() {
@@ -178,6 +227,12 @@ private Q_SLOTS:
                           QByteArray(SseLineReader::kMaxLineLength + 10, 'x')};
         endless.ending = SseScript::Ending::Hold;
         QTest::newRow("endless-line") << endless << "error:网络错误: SSE 行超过*|done";
+        // The character cut off at the end is what takes the last line past the limit.
+        SseScript endsTooLong;
+        endsTooLong.pieces = {SseScript::event("start", QStringLiteral("一")),
+                              QByteArray(SseLineReader::kMaxLineLength - 1, 'x') + "\xe4\xb8"};
+        QTest::newRow("last-line-too-long-at-the-end")
+            << endsTooLong << "start:一|error:网络错误: SSE 行超过*|done";
         SseScript noDone;
         noDone.pieces = {SseScript::event("message", QStringLiteral("m"))};
         QTest::newRow("end-without-done-event") << noDone << "message:m|done";

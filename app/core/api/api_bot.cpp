@@ -44,8 +44,11 @@ Result<QStringList> ApiBotBlockReader::feed(const QByteArray &bytes) {
     return blocks;
 }
 
-QStringList ApiBotBlockReader::finish() {
-    state_->block.append(state_->lines.finish());
+Result<QStringList> ApiBotBlockReader::finish() {
+    const Result<QStringList> lines = state_->lines.finish();
+    if (!lines.ok())
+        return fail(lines.error());
+    state_->block.append(lines.value());
     QStringList last;
     if (!state_->block.isEmpty())
         last.append(state_->block.join(QLatin1Char('\n')));
@@ -118,7 +121,12 @@ public:
         connect(reply_, &StreamingReply::failed, this,
                 [this](StreamingReply::Stage, const QString &text) { end(fail(text)); });
         connect(reply_, &StreamingReply::ended, this, [this] {
-            deliver(reader_.finish());
+            const Result<QStringList> last = reader_.finish();
+            if (!last.ok()) {
+                end(fail(last.error()));
+                return;
+            }
+            deliver(last.value());
             end(Unit{});
         });
         QNetworkRequest request(QUrl(QStringLiteral("https://") +

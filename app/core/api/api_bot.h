@@ -39,7 +39,8 @@ public:
     ApiBotBlockReader();
     ~ApiBotBlockReader();
     Result<QStringList> feed(const QByteArray &bytes);
-    QStringList finish();
+    // The last block when the stream ended without a blank line; fails on a character cut off.
+    Result<QStringList> finish();
 
 private:
     struct State;

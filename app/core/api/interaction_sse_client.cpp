@@ -107,8 +107,14 @@ private:
             finish(false);
             return;
         }
-        for (const QString &line : reader_.finish())
-            parser_.takeLine(line);
+        const Result<QStringList> last = reader_.finish();
+        if (!last.ok()) {
+            onFailed(StreamingReply::Stage::Stream, last.error());
+            return;
+        }
+        for (const QString &line : last.value())
+            if (parser_.takeLine(line))
+                break;
         finish(true);
     }
 

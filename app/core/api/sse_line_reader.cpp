@@ -4,17 +4,23 @@ namespace {
 Failure tooLong(qsizetype limit) {
     return fail(QStringLiteral("SSE 行超过 %1 个字符").arg(limit));
 }
+Failure malformed() {
+    return fail(QStringLiteral("UTF-8 解码失败"));
+}
 } // namespace
 
 SseLineReader::SseLineReader(Utf8Errors mode, qsizetype maxLineLength)
-    : decoder_(QStringDecoder::Utf8)
-    , mode_(mode)
+    : mode_(mode)
     , maxLineLength_(maxLineLength) {}
 
 Result<QStringList> SseLineReader::feed(const QByteArray &bytes) {
-    const QString text = decoder_.decode(bytes);
-    if (mode_ == Utf8Errors::Fail && decoder_.hasError())
-        return fail(QStringLiteral("UTF-8 解码失败"));
+    const QString text = decoder_.feed(bytes);
+    if (failsOnErrors())
+        return malformed();
+    return take(text);
+}
+
+Result<QStringList> SseLineReader::take(const QString &text) {
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -41,10 +47,15 @@ Result<QStringList> SseLineReader::feed(const QByteArray &bytes) {
     return lines;
 }
 
-QStringList SseLineReader::finish() {
-    if (partial_.isEmpty())
-        return {};
-    QStringList last{partial_};
-    partial_.clear();
-    return last;
+Result<QStringList> SseLineReader::finish() {
+    const QString rest = decoder_.finish();
+    if (failsOnErrors())
+        return malformed();
+    Result<QStringList> lines = take(rest);
+    if (!lines.ok())
+        return lines;
+    QStringList all = lines.value();
+    if (!partial_.isEmpty())
+        all.append(std::exchange(partial_, QString()));
+    return all;
 }

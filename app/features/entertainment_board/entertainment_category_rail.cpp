@@ -1,6 +1,7 @@
 #include "features/entertainment_board/entertainment_category_rail.h"
 
 #include "core/api/image_loader.h"
+#include "core/utils/plain_text.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -32,7 +33,7 @@ EntertainmentCategoryButton::EntertainmentCategoryButton(const FolderItem &categ
     setObjectName(QStringLiteral("yuleCategoryButton"));
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    setText(category.title);
+    PlainText::setButtonText(this, category.title);
     setAccessibleName(category.title);
     setFixedSize(sizeHint());
     // Pictures come through the shared loader; whatever it refuses leaves the fallback.

@@ -1,5 +1,6 @@
 #include "features/entertainment_board/yule_title_block.h"
 
+#include "core/utils/plain_text.h"
 #include "features/entertainment_board/voice_icons.h"
 
 #include <QPainter>
@@ -25,7 +26,7 @@ YuleTitleBlock::YuleTitleBlock(EntertainmentVoiceSearch *search, QWidget *parent
 }
 
 void YuleTitleBlock::setTitle(const QString &title) {
-    setText(title);
+    PlainText::setButtonText(this, title);
     setAccessibleName(title);
     refresh();
 }

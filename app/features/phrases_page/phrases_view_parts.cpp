@@ -1,5 +1,6 @@
 #include "features/phrases_page/phrases_view_parts.h"
 
+#include "core/utils/plain_text.h"
 #include "features/phrases_page/phrases_assets.h"
 
 #include <QHBoxLayout>
@@ -61,20 +62,15 @@ PhrasesFilterBar::PhrasesFilterBar(QWidget *parent)
     setState({}, std::nullopt, false);
 }
 
-QString PhrasesFilterBar::menuText(const QString &text) {
-    QString escaped = text;
-    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 void PhrasesFilterBar::setState(const QList<ModelFolder> &folders,
                                 const std::optional<ModelFolder> &selected, bool loading) {
     folders_ = folders;
     selected_ = selected;
     const QString title = selected ? selected->title : QStringLiteral("全部");
     // A tool button reads "&" as a shortcut mark; the folder name shows as typed.
-    folderButton_->setText(
-        menuText(folderButton_->fontMetrics().elidedText(title, Qt::ElideRight, 240)) +
-        QStringLiteral("  ▾"));
+    folderButton_->setText(PlainText::mnemonicFree(folderButton_->fontMetrics().elidedText(
+                               title, Qt::ElideRight, 240)) +
+                           QStringLiteral("  ▾"));
     refresh_->setEnabled(!loading);
     refresh_->setIcon(
         PhrasesAssets::icon(loading ? QStringLiteral("spinner") : QStringLiteral("refresh")));
@@ -88,7 +84,7 @@ void PhrasesFilterBar::openFolderMenu() {
     for (const ModelFolder &folder : std::as_const(folders_)) {
         const QString title =
             menu->fontMetrics().elidedText(folder.title, Qt::ElideRight, kMenuTitleWidth);
-        QAction *entry = menu->addAction(menuText(title));
+        QAction *entry = menu->addAction(PlainText::mnemonicFree(title));
         if (selected_ && selected_->id == folder.id)
             entry->setIcon(check);
         connect(entry, &QAction::triggered, this, [this, folder] { Q_EMIT folderChosen(folder); });

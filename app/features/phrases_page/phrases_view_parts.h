@@ -25,9 +25,6 @@ public:
     QToolButton *refreshButton() const { return refresh_; }
     QPushButton *newButton() const { return new_; }
 
-    // A menu text shows "&" as written, not as a shortcut mark.
-    static QString menuText(const QString &text);
-
 Q_SIGNALS:
     void folderChosen(const ModelFolder &folder);
     void refreshRequested();

@@ -1,5 +1,6 @@
 #include "features/prompter_console/console_views.h"
 
+#include "core/utils/plain_text.h"
 #include "features/prompter_console/console_format.h"
 #include "main/app_theme.h"
 #include "widgets/small_spinner.h"
@@ -144,7 +145,7 @@ void StatusBar::resizeEvent(QResizeEvent *event) {
 void StatusBar::elideTitle() {
     titleLabel_->setText(
         titleLabel_->fontMetrics().elidedText(title_, Qt::ElideRight, titleLabel_->width()));
-    titleLabel_->setToolTip(title_);
+    PlainText::setToolTip(titleLabel_, title_);
 }
 
 Panel::Panel(const QString &title, const QString &subtitle, QWidget *child, QWidget *parent)

@@ -1,6 +1,7 @@
 #include "features/prompter_console/sync_preview_pane.h"
 
 #include "core/constants/app_colors.h"
+#include "core/utils/plain_text.h"
 #include "features/phrases_page/board/board_view_model.h"
 #include "features/prompter_console/prompter_console_vm.h"
 #include "main/app_theme.h"
@@ -148,7 +149,7 @@ void SyncPreviewPane::refresh() {
         return;
     const QString title = headerTitle();
     title_->setText(title_->fontMetrics().elidedText(title, Qt::ElideRight, title_->width()));
-    title_->setToolTip(title);
+    PlainText::setToolTip(title_, title);
     progress_->setVisible(engine.isAI());
     progress_->setText(QStringLiteral("进度 ") + QString::number(engine.currentIndex()));
     placeBoard();

@@ -1,6 +1,7 @@
 #include "features/shell/shell_setting.h"
 
 #include "core/utils/overlay_dialog.h"
+#include "core/utils/plain_text.h"
 #include "core/utils/shell_shortcut_prefs.h"
 #include "core/utils/system_ability.h"
 #include "features/shell/shell_icons.h"
@@ -286,7 +287,7 @@ void ShellSetting::render() {
     pages_->setCurrentIndex(vm_->currentTab());
     stayOnTop_->setChecked(vm_->stayOnTop());
     gender_->setValue(vm_->gender());
-    micPicker_->setText(vm_->pickerLabel());
+    PlainText::setButtonText(micPicker_, vm_->pickerLabel());
     micPicker_->setEnabled(!vm_->loadingDevices());
     micPicker_->update();
     devicesLoading_->setVisible(vm_->loadingDevices());
@@ -307,8 +308,7 @@ void ShellSetting::openMicMenu() {
     menu->addAction(QStringLiteral("系统默认麦克风"), this,
                     [this] { vm_->chooseDevice(std::nullopt); });
     for (const AudioInputDevice &device : vm_->devices()) {
-        QString label = device.label;
-        menu->addAction(label.replace(QLatin1Char('&'), QStringLiteral("&&")), this,
+        menu->addAction(PlainText::mnemonicFree(device.label), this,
                         [this, device] { vm_->chooseDevice(device); });
     }
     menu->popup(micPicker_->mapToGlobal(QPoint(0, micPicker_->height() + 4)));
