@@ -360,4 +360,9 @@ bool dimmed(const QImage &shot) {
     return shot.pixelColor(8, shot.height() - 8).lightness() < 200;
 }
 
+bool waitForChange(const ProgramRun &program, const QRect &area, const QImage &before,
+                   int timeoutMs) {
+    return QTest::qWaitFor([&] { return program.grab(area) != before; }, timeoutMs);
+}
+
 } // namespace ScreenPixels

@@ -18,7 +18,7 @@ constexpr int kWakeMs = 5;
 // pending (a chain of posted events) has run.
 void runEventsUntil(const QDeadlineTimer &deadline, const std::function<bool()> &condition) {
     QTimer wake;
-    wake.start(kWakeMs);
+    wake.start(int(std::clamp<qint64>(deadline.remainingTime(), 1, kWakeMs)));
     while (!condition() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents(QEventLoop::AllEvents, kWakeMs);
