@@ -6,7 +6,7 @@
 # 15 cores.
 #
 #   tools/soak-tests.sh [--rounds N] [--repeats N] [--label REGEX] [--tests REGEX]
-#                       [--busy N] [--no-build]
+#                       [--busy N] [--jobs N] [--no-build]
 #
 #   --rounds N     whole-suite rounds under load (default 3; 0 skips them)
 #   --repeats N    runs of each test program alone (default 5; 0 skips them); a program's runs
@@ -14,6 +14,7 @@
 #   --label REGEX  only the tests with a matching CTest label (as ctest -L)
 #   --tests REGEX  only the tests with a matching name (as ctest -R)
 #   --busy N       busy processes during the rounds (default: one per core)
+#   --jobs N       tests at once during the rounds (default: one per core)
 #   --no-build     use the build as it is
 #
 # The exit code is 1 when a test failed, 2 on a wrong option. Every run's output is kept in
@@ -27,6 +28,7 @@ repeats=5
 label=""
 tests=""
 busy=$(nproc)
+jobs=$(nproc)
 do_build=1
 
 usage() {
@@ -41,6 +43,7 @@ while [ $# -gt 0 ]; do
         --rounds) count_option "$1" "${2-}"; rounds=$2; shift 2 ;;
         --repeats) count_option "$1" "${2-}"; repeats=$2; shift 2 ;;
         --busy) count_option "$1" "${2-}"; busy=$2; shift 2 ;;
+        --jobs) count_option "$1" "${2-}"; [ "$2" -gt 0 ] || usage; jobs=$2; shift 2 ;;
         --label) [ -n "${2-}" ] || usage; label=$2; shift 2 ;;
         --tests) [ -n "${2-}" ] || usage; tests=$2; shift 2 ;;
         --no-build) do_build=0; shift ;;
@@ -103,9 +106,9 @@ run_ctest() { # log file, then ctest's own arguments
 
 started=$SECONDS
 for ((round = 1; round <= rounds; round++)); do
-    echo "soak-tests: round $round of $rounds, the whole selection with $busy busy processes"
+    echo "soak-tests: round $round of $rounds, the whole selection ($jobs at once) with $busy busy processes"
     start_busy
-    run_ctest "$logs/loaded-$round.log" --parallel "$(nproc)"
+    run_ctest "$logs/loaded-$round.log" --parallel "$jobs"
     stop_busy
 done
 if [ "$repeats" -gt 0 ]; then
