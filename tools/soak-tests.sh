@@ -61,9 +61,13 @@ stop_busy() {
     busy_pids=()
 }
 start_busy() {
-    local i
+    local i script=$$
     for ((i = 0; i < busy; i++)); do
-        (while :; do :; done) &
+        # Each also stops by itself once the script is gone, should it be killed outright
+        # (no trap runs then).
+        (while kill -0 "$script" 2>/dev/null; do
+            for ((n = 0; n < 200000; n++)); do :; done
+        done) &
         busy_pids+=($!)
     done
 }

@@ -3,6 +3,7 @@
 #include "core/utils/manual_clock.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -12,6 +13,9 @@ namespace {
 // How often a wait looks at its condition when no event comes: a child process ending or a
 // file appearing wakes no event loop.
 constexpr int kWakeMs = 5;
+// How long a wait stays awake after an event before it blocks again: a stream of events (a
+// large upload through the in-process stand-in) then runs without a wake-up for each piece.
+constexpr int kStayAwakeMs = 2;
 
 // Runs events as they come until the deadline passes or the condition holds, blocking while
 // there are none. The condition is looked at when the loop is idle, after everything that was
@@ -21,7 +25,11 @@ void runEventsUntil(const QDeadlineTimer &deadline, const std::function<bool()> 
     wake.start(int(std::clamp<qint64>(deadline.remainingTime(), 1, kWakeMs)));
     while (!condition() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, kWakeMs);
+        QElapsedTimer awake;
+        awake.start();
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents, kWakeMs);
+        while (awake.elapsed() < kStayAwakeMs && !condition() && !deadline.hasExpired());
     }
 }
 } // namespace
