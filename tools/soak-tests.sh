@@ -122,7 +122,8 @@ fi
 
 # Each result line of ctest names a test and how it went; a failed one's output follows it up
 # to the next line ctest writes of its own. Of that output the summary shows Qt Test's failure
-# lines with their details, or, for a crash or a time-out, its last lines.
+# lines with their details and the failed functions' warnings, or, for a crash or a time-out,
+# its last lines.
 summary=$(awk '
     function flush() {
         if (current != "" && !(current in first)) {
@@ -131,12 +132,21 @@ summary=$(awk '
         current = ""
         n = 0
     }
-    function essentials(name,    i, out, keep, tail) {
+    function essentials(name,    i, out, keep, failed, parts) {
         out = ""
         keep = 0
+        failed = ""
+        for (i = 1; i <= n; i++)
+            if (out_line[i] ~ /^FAIL! /) {
+                split(out_line[i], parts, " ")
+                failed = failed " " parts[3]
+            }
         for (i = 1; i <= n; i++) {
             if (out_line[i] ~ /^(FAIL!|QFATAL|XPASS) /) keep = 1
-            else if (out_line[i] !~ /^   /) keep = 0
+            else if (out_line[i] ~ /^(QWARN|QDEBUG|QINFO) / && out_line[i] !~ /propagateSizeHints/) {
+                split(out_line[i], parts, " ")
+                keep = index(failed " ", " " parts[3] " ") > 0
+            } else if (out_line[i] !~ /^   /) keep = 0
             if (keep) out = out "    " out_line[i] "\n"
         }
         if (out != "") return out
