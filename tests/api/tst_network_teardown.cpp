@@ -7,11 +7,14 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -54,7 +57,12 @@ int main(int argc, char **argv) {
         if (const int failed = QTest::qExec(&test, argc, argv))
             return failed;
     }
-    const QStringList left = networkThreads();
+    // A thread that has finished leaves the process's task list a moment after it was waited
+    // for (Qt's threads are detached); one that was never stopped stays.
+    QStringList left = networkThreads();
+    for (QDeadlineTimer deadline(5000); !left.isEmpty() && !deadline.hasExpired();
+         left = networkThreads())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!left.isEmpty()) {
         std::fprintf(stderr, "FAIL: network threads still running after the application: %s\n",
                      qPrintable(left.join(QStringLiteral(", "))));

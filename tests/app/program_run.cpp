@@ -60,8 +60,12 @@ StandinProcess::StandinProcess(const QStringList &arguments) {
     const QString text = QString::fromUtf8(out);
     const auto apiMatch = api.match(text);
     const auto demoMatch = demo.match(text);
-    if (!apiMatch.hasMatch() || !demoMatch.hasMatch())
+    if (!apiMatch.hasMatch() || !demoMatch.hasMatch()) {
+        qWarning("the stand-in did not start (%s): %s",
+                 process_.state() == QProcess::Running ? "running" : "not running",
+                 out.constData());
         return;
+    }
     port_ = quint16(apiMatch.captured(1).toUInt());
     const QRegularExpression relay(QStringLiteral("service=relay port=(\\d+)"));
     relayPort_ = quint16(relay.match(text).captured(1).toUInt());
@@ -275,7 +279,25 @@ bool ProgramRun::waitForWindows(int count, int timeoutMs) const {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
         QTest::qWait(50); // another process: polled, it cannot signal us
     }
-    return visibleWindows().size() == count;
+    const QStringList windows = visibleWindows();
+    if (windows.size() == count)
+        return true;
+    // What was there instead, for the test's log.
+    QStringList seen;
+    for (const QString &window : windows) {
+        const QRect at = geometry(window);
+        seen << QStringLiteral("%1 %2x%3+%4+%5")
+                    .arg(window)
+                    .arg(at.width())
+                    .arg(at.height())
+                    .arg(at.x())
+                    .arg(at.y());
+    }
+    qWarning("waited for %d windows of the program (pid %lld, %s): %s", count,
+             qlonglong(process_.processId()),
+             process_.state() == QProcess::Running ? "running" : "not running",
+             qPrintable(seen.isEmpty() ? QStringLiteral("none visible") : seen.join(", ")));
+    return false;
 }
 
 QRect ProgramRun::geometry(const QString &window) const {
@@ -378,6 +400,11 @@ QPoint firstFilled(const QImage &shot, const QRect &area, QRgb target, int toler
 
 bool dimmed(const QImage &shot) {
     return shot.pixelColor(8, shot.height() - 8).lightness() < 200;
+}
+
+bool waitForChange(const ProgramRun &program, const QRect &area, const QImage &before,
+                   int timeoutMs) {
+    return QTest::qWaitFor([&] { return program.grab(area) != before; }, timeoutMs);
 }
 
 } // namespace ScreenPixels

@@ -125,4 +125,8 @@ QPoint firstFilled(const QImage &shot, const QRect &area, QRgb target, int toler
                    const QPoint &offset);
 // An overlay dialog is open while its backdrop dims the window's light bottom-left corner.
 bool dimmed(const QImage &shot);
+// Waits until the screen's area (screen coordinates) shows something else than `before`:
+// another process drew a change it cannot signal. False when it did not within timeoutMs.
+bool waitForChange(const ProgramRun &program, const QRect &area, const QImage &before,
+                   int timeoutMs = 5000);
 } // namespace ScreenPixels

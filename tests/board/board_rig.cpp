@@ -26,10 +26,8 @@ BoardRig::BoardRig(BoardRigOptions options)
 BoardRig::~BoardRig() {
     // The worker and the microphone must be gone before this test's clock is.
     const Future<Unit> closed = vm_->closeModelView();
-    for (int i = 0; i < 200 && !closed.isFinished(); ++i) {
-        clock().advance(100);
-        waitFor(closed, 50);
-    }
+    advanceUntil(clock(), [&closed] { return closed.isFinished(); },
+                 {.stepMs = 100, .realMs = 50, .timeoutMs = 10000});
     drainEvents();
 }
 

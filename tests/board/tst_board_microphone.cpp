@@ -73,10 +73,8 @@ private Q_SLOTS:
         }
         // The recorder looks at the device and the flow of audio every second of the program's
         // clock.
-        for (QDeadlineTimer deadline(15000); failures.isEmpty() && !deadline.hasExpired();) {
-            rig.advance(100);
-            QTest::qWait(10);
-        }
+        advanceUntil(rig.clock(), [&failures] { return !failures.isEmpty(); },
+                     {.stepMs = 10, .realMs = 1, .timeoutMs = 15000});
         QCOMPARE(failures.count(), 1);
         QCOMPARE(rig.vm().speechFailure(), SpeechFailure::microphoneLost);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), 10000);

@@ -4,6 +4,8 @@
 #include "main/app_theme.h"
 #include "widgets/board/board_bottom_bar.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QPixmap>
@@ -47,6 +49,32 @@ int brightPixels(const QImage &image, const QRect &area) {
             if (qGray(image.pixel(x, y)) > 180)
                 ++count;
     return count;
+}
+
+bool controlsShown(const QString &window) {
+    const QImage shot = grabWindow(window);
+    return brightPixels(shot, QRect(shot.width() - 200, 10, 190, 40)) > 20;
+}
+
+QColor edgePixel(const QString &window) {
+    const QImage shot = grabWindow(window);
+    return shot.pixelColor(5, shot.height() / 2);
+}
+
+QImage settledPicture(const std::function<QImage()> &shot, int quietMs, int timeoutMs) {
+    QImage last = shot();
+    QElapsedTimer quiet;
+    quiet.start();
+    const QDeadlineTimer deadline(timeoutMs);
+    while (quiet.elapsed() < quietMs && !deadline.hasExpired()) {
+        QTest::qWait(50); // another process: polled, it cannot signal us
+        const QImage now = shot();
+        if (now != last) {
+            last = now;
+            quiet.restart();
+        }
+    }
+    return last;
 }
 
 QPoint chipCenter(const QSize &window, const QStringList &shown, const QString &label) {

@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QStringList>
 
+#include <functional>
+
 // The real program opened on a board by its address, signed in before it starts, and the
 // window facts a user sees: the board's pixels with their alpha, the X properties, the chips.
 namespace BoardProgram {
@@ -21,6 +23,15 @@ QString windowInfo(const QString &window);
 QString windowProperty(const QString &window, const QString &property);
 // White icon and label pixels in an area (the window controls, a chip's label).
 int brightPixels(const QImage &image, const QRect &area);
+// Whether the window controls show at the board's top right (they come while it is hovered,
+// on a later frame of the program).
+bool controlsShown(const QString &window);
+// The board's own pixel at its left edge, where no text reaches: an overlay dialog's backdrop
+// (a question, a settings panel) changes it.
+QColor edgePixel(const QString &window);
+// Waits until the picture has stayed the same for `quietMs` (the program has drawn its last
+// frame of a change), at most `timeoutMs`; yields the last picture.
+QImage settledPicture(const std::function<QImage()> &shot, int quietMs, int timeoutMs = 20000);
 // Where the centre of a chip of the bottom bar lies in the window, the chips shown being
 // `shown` in order (a 28 px gap after "切换台词").
 QPoint chipCenter(const QSize &window, const QStringList &shown, const QString &label);

@@ -132,8 +132,9 @@ void TestBoardFollowingWindow::spokenTextGreysOnTheBoard() {
                          QString::number(frame.center().y())});
     QTRY_VERIFY_WITH_TIMEOUT(
         brightPixels(grabWindow(window), QRect(frame.width() - 200, 10, 190, 40)) > 20, 10000);
+    const QColor beforeQuestion = edgePixel(window);
     program.click(window, controlCenter(frame.size(), 0));
-    QTest::qWait(500); // another process: the question has to open before the key
+    QTRY_VERIFY_WITH_TIMEOUT(edgePixel(window) != beforeQuestion, 10000);
     program.key(QStringLiteral("Return"));
     QTRY_VERIFY_WITH_TIMEOUT(
         !pulse_.pacmd({"list-source-outputs"}).contains(QRegularExpression("index: \\d+")), 15000);

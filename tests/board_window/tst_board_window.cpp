@@ -74,15 +74,17 @@ void TestBoardWindow::boardRoad() {
     program.click(window, QPoint(frame.width() / 2, frame.height() / 2));
     QTRY_VERIFY_WITH_TIMEOUT(textArea(program, frame) != before, 10000);
     program.click(window, QPoint(frame.width() / 2, frame.height() / 2));
-    QTest::qWait(300); // another process: the last frame of the scroll reaches the screen
-    const QImage paused = textArea(program, frame);
+    // Once the last frame of the scroll is on the screen, the text stands still.
+    const QImage paused =
+        settledPicture([&program, frame] { return textArea(program, frame); }, 500);
     QTest::qWait(1500);
     QCOMPARE(textArea(program, frame), paused);
 
     // The opacity dialog: a key step on its slider stores 65 and the board shows it.
+    const QColor withoutDialog = edgePixel(window);
     program.click(window,
                   chipCenter(frame.size(), kConstantSpeedChips, QStringLiteral("透明悬浮")));
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(edgePixel(window) != withoutDialog, 10000);
     program.key(QStringLiteral("Left"));
     QTRY_VERIFY_WITH_TIMEOUT(
         preference(program.preferences(), QStringLiteral("board_bg_opacity")).toVariant().toInt() ==
@@ -96,8 +98,9 @@ void TestBoardWindow::boardRoad() {
     ProgramRun::xdotool({QStringLiteral("mousemove"), QString::number(frame.center().x()),
                          QString::number(frame.center().y())});
     QTRY_VERIFY_WITH_TIMEOUT(brightPixels(grabWindow(window), controls) > 20, 10000);
+    const QColor beforeQuestion = edgePixel(window);
     program.click(window, controlCenter(frame.size(), 0));
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(edgePixel(window) != beforeQuestion, 10000);
     program.key(QStringLiteral("Return"));
     QTRY_VERIFY_WITH_TIMEOUT(grabWindow(window).pixelColor(emptySpot(frame)).alpha() == 255, 10000);
     QCOMPARE(program.geometry(window).size(), QSize(1200, 800));

@@ -6,15 +6,9 @@
 #include "realtime/realtime_tls.h"
 #include "services/web_socket_manager.h"
 
-#include <QDeadlineTimer>
 #include <QVBoxLayout>
 
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return condition();
-}
+#include <algorithm>
 
 ConsoleRig::ConsoleRig(ManualClock &clock)
     : clock_(clock) {
@@ -123,7 +117,15 @@ void ConsoleRig::advance(int ms) {
 }
 
 bool ConsoleRig::push(qint64 id, int folderIndex) {
-    const int before = int(toasts().size());
+    // The service's own error toast may come first; the console's verdict ends the push.
+    static const QStringList verdicts{QStringLiteral("已推送到提词端"),
+                                      QStringLiteral("稿件加载失败，未推送到提词端"),
+                                      QStringLiteral("通道未连接，未推送到提词端")};
+    const qsizetype before = toasts().size();
     vm_->pushWord(id, folderIndex);
-    return waitUntil([this, before] { return toasts().size() > before; });
+    return waitUntil([this, before] {
+        const QStringList shown = toasts().mid(before);
+        return std::any_of(shown.cbegin(), shown.cend(),
+                           [](const QString &text) { return verdicts.contains(text); });
+    });
 }

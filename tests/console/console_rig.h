@@ -19,9 +19,6 @@
 #include <functional>
 #include <memory>
 
-// Runs the event loop until the condition holds; false when it did not within the time.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
-
 // One console over the real remote channel: the stand-in service (its replies held back on the
 // manual clock when asked), the relay stand-in with its scripted phone, the real providers and
 // the real preview pane in a window, so the engine has a board to measure and scroll.
@@ -58,7 +55,7 @@ public:
 
     // Advances the manual clock in 10 ms steps, running what falls due and what arrived.
     void advance(int ms);
-    // Pushes a script and waits for its load and the toast.
+    // Pushes a script and waits for its load and the console's toast saying how it went.
     bool push(qint64 id, int folderIndex);
 
 private:

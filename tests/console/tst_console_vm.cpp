@@ -186,6 +186,10 @@ private Q_SLOTS:
         const int requests = int(rig_->standin().requestsTo(kFindOne).size());
         rig_->advance(1000);
         QCOMPARE(rig_->standin().requestsTo(kFindOne).size(), requests);
+        // The channel keeps its order: once a later command is on the phone, so is every switch.
+        const int marks = rig_->count("current_match_index");
+        rig_->vm().fb();
+        QTRY_COMPARE(rig_->count("current_match_index"), marks + 1);
         qint64 phoneScript = 1;
         for (const QString &tag : rig_->tags())
             phoneScript += tag == "next" ? 1 : tag == "pre" ? -1 : 0;
@@ -224,12 +228,7 @@ private Q_SLOTS:
         // No recogniser model in the test home: the engine explains, the console stays off.
         const Future<Unit> toggled = rig_->vm().toggleAi();
         QVERIFY(rig_->vm().aiStarting());
-        for (int i = 0; i < 1000 && !toggled.isFinished(); ++i) {
-            rig_->advance(100);
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                            5);
-        }
-        QVERIFY(toggled.isFinished());
+        QVERIFY(advanceUntil(rig_->clock(), [&] { return toggled.isFinished(); }));
         QVERIFY(!rig_->vm().aiStarting());
         QVERIFY(!rig_->vm().aiShownOn());
         QVERIFY(!rig_->toasts().contains(
@@ -291,8 +290,10 @@ private Q_SLOTS:
         rig_->relay().phoneSend(phone, {{"tag", "aitext"}, {"value", QString(1 << 20, 'x')}});
         QTRY_VERIFY(!rig_->remote().connected());
         QCOMPARE(rig_->vm().engine().currentIndex(), 30);
-        for (int i = 0; i < 600 && !rig_->tags().contains("current_match_index"); ++i)
-            rig_->advance(100);
+        // The reconnect waits on the program's clock, its handshake on real time.
+        QVERIFY(advanceUntil(rig_->clock(),
+                             [this] { return rig_->tags().contains("current_match_index"); },
+                             {.stepMs = 100, .realMs = 10, .timeoutMs = 15000}));
         QCOMPARE(rig_->tags(), (QStringList{"init_control", "push", "current_match_index"}));
         QCOMPARE(rig_->last("current_match_index").value("value").toInt(), 30);
     }
@@ -300,12 +301,8 @@ private Q_SLOTS:
 private:
     // Lets a held-back switch answer arrive: the delay runs from when the request got there.
     bool finishSwitch() {
-        for (int i = 0; i < 500 && rig_->vm().isSwitching(); ++i) {
-            rig_->advance(20);
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                            5);
-        }
-        return !rig_->vm().isSwitching();
+        return advanceUntil(rig_->clock(), [this] { return !rig_->vm().isSwitching(); },
+                            {.stepMs = 20, .realMs = 5});
     }
 
     ManualClockScope clock_;

@@ -8,7 +8,6 @@
 #include "test_support.h"
 
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -69,9 +68,7 @@ private:
                              QStringLiteral("-quiet"), QStringLiteral("-i"), htmlFile});
         if (!xclip.waitForStarted())
             return QStringLiteral("xclip did not start");
-        QDeadlineTimer deadline(15000);
-        while (!clipboardHasHtml() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        waitUntil(clipboardHasHtml, 15000);
 
         RichTextController controller;
         installOfficePasteHooks(controller);

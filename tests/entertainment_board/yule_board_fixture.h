@@ -15,7 +15,6 @@
 #include "realtime/sse_stream_writer.h"
 #include "test_support.h"
 
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -90,19 +89,10 @@ inline QString shownToast() {
 
 inline const QString kChat = QStringLiteral("/api/interaction/chat");
 
-// Spins the event loop until done() holds, moving the manual clock on by the time the loop
-// waited (at most 10 ms a turn): the stand-in answers on real time, and the program's own
-// time-outs must not run ahead of it.
+// Runs the event loop until done() holds, the manual clock moving no faster than real time:
+// the stand-in answers on real time, and the program's own time-outs must not run ahead of it.
 inline bool runUntil(ManualClock &clock, const std::function<bool()> &done, int timeoutMs = 10000) {
-    QElapsedTimer total;
-    total.start();
-    while (!done() && total.elapsed() < timeoutMs) {
-        QElapsedTimer turn;
-        turn.start();
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-        clock.advance(std::min<qint64>(10, std::max<qint64>(1, turn.elapsed())));
-    }
-    return done();
+    return advanceUntil(clock, done, {.stepMs = 10, .realMs = 10, .timeoutMs = timeoutMs});
 }
 
 // The stream writers of the stand-in's open event-stream connections.

@@ -68,6 +68,8 @@ struct YuleRun {
     QPoint control(int fromRight) const {
         return QPoint(frame().width() - kRail - 10 - 6 - 16 - 34 * fromRight, 10 + 16);
     }
+    // Where the window controls show while the board is hovered.
+    QRect controls() const { return QRect(control(4).x() - 30, 12, 220, 30); }
 
     // Opens the board from the folder page's first line, in constant-speed mode.
     bool openBoard() {
@@ -96,20 +98,7 @@ struct YuleRun {
 
 // Waits until the area has shown the same picture for `quietMs`.
 QImage settled(const YuleRun &run, const QRect &area, int quietMs) {
-    QImage last = run.shot().copy(area);
-    QElapsedTimer quiet;
-    quiet.start();
-    QElapsedTimer total;
-    total.start();
-    while (quiet.elapsed() < quietMs && total.elapsed() < 20000) {
-        QTest::qWait(100);
-        const QImage now = run.shot().copy(area);
-        if (now != last) {
-            last = now;
-            quiet.restart();
-        }
-    }
-    return last;
+    return settledPicture([&run, area] { return run.shot().copy(area); }, quietMs);
 }
 } // namespace
 
@@ -138,10 +127,9 @@ void TestEntertainmentBoardWindow::boardRoad() {
     QTRY_VERIFY_WITH_TIMEOUT(brightPixels(run.shot(), prompterText) > 150, 10000);
     QVERIFY(brightPixels(run.shot(), run.panelText()) > 150);
     run.park();
-    const QRect controls(run.control(4).x() - 30, 12, 220, 30);
-    QTRY_COMPARE_WITH_TIMEOUT(brightPixels(run.shot(), controls), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(brightPixels(run.shot(), run.controls()), 0, 10000);
     run.hover();
-    QTRY_VERIFY_WITH_TIMEOUT(brightPixels(run.shot(), controls) > 20, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(brightPixels(run.shot(), run.controls()) > 20, 10000);
     run.shot().save(buildPath(QStringLiteral("yule-board-opened.png")));
 
     // An own category with three lines: its first shows, "弹我的" counts the other two.
@@ -195,7 +183,7 @@ void TestEntertainmentBoardWindow::stackingAndFullScreen() {
     QTRY_VERIFY_WITH_TIMEOUT(state().contains(QStringLiteral("_NET_WM_STATE_ABOVE")), 15000);
     const QRect frame = run.frame();
     run.hover();
-    QTest::qWait(300); // the controls appear on the next frame of another process
+    QTRY_VERIFY_WITH_TIMEOUT(brightPixels(run.shot(), run.controls()) > 20, 10000);
     run.click(run.control(3));
     QTRY_VERIFY_WITH_TIMEOUT(!state().contains(QStringLiteral("_NET_WM_STATE_ABOVE")), 10000);
     run.click(run.control(3));
@@ -207,7 +195,7 @@ void TestEntertainmentBoardWindow::stackingAndFullScreen() {
     QTRY_COMPARE_WITH_TIMEOUT(run.frame().size(), QSize(1920, 1080), 10000);
     QVERIFY(!state().contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
     run.hover();
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(brightPixels(run.shot(), run.controls()) > 20, 10000);
     run.click(run.control(1));
     QTRY_COMPARE_WITH_TIMEOUT(run.frame().size(), frame.size(), 10000);
     QVERIFY(!state().contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")));

@@ -10,13 +10,6 @@
 #include <QTest>
 
 namespace {
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return condition();
-}
-
 // A view model whose first captcha has arrived.
 std::unique_ptr<LoginPageVm> readyVm() {
     auto vm = std::make_unique<LoginPageVm>();

@@ -115,9 +115,7 @@ void TestUpgradeCheck::cleanup() {
 bool TestUpgradeCheck::runCheck(StandinFixture &standin, Window &window, bool askedByUser,
                                 bool update) {
     const Future<bool> check = checkAndPromptVersionUpgrade(&window.widget, askedByUser);
-    QDeadlineTimer deadline(15000);
-    while (!check.isFinished() && !window.offer() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    waitUntil([&] { return check.isFinished() || window.offer(); }, 15000);
     if (UpgradeOfferCard *card = window.offer())
         answer(card, update);
     const Result<bool> result = waitFor(check);

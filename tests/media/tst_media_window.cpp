@@ -84,12 +84,21 @@ QPoint openUpdateTab(ProgramRun &program, const QString &window, const QRect &fr
     };
     const QPoint account(frame.width() - 64, 66);
     const QPoint settings(frame.width() - 260, 188);
+    const QRect settingsArea(frame.topLeft() + settings - QPoint(40, 12), QSize(80, 24));
+    const QImage withoutPanel = program.grab(settingsArea);
     hover(account);
-    QTest::qWait(300);
+    if (!ScreenPixels::waitForChange(program, settingsArea, withoutPanel))
+        return {};
     hover(settings - QPoint(0, 40));
-    QTest::qWait(100);
     program.click(window, settings);
-    QTest::qWait(600);
+    // The dialog's white tab list over the dimmed frame.
+    if (!QTest::qWaitFor(
+            [&] {
+                const QImage shot = program.grab(frame);
+                return ScreenPixels::dimmed(shot) && shot.pixelColor(200, 400).lightness() > 245;
+            },
+            5000))
+        return {};
     program.click(window, QPoint(260, 235));
     QPoint button;
     (void)QTest::qWaitFor( // null when it did not come: the caller checks the point

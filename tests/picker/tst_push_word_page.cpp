@@ -59,15 +59,10 @@ struct PickerHost {
     }
 
     static bool waitForCards(WidgetPushWord *picker, int count = -1) {
-        QDeadlineTimer deadline(10000);
-        const auto done = [&] {
+        return waitUntil([&] {
             const int cards = int(picker->findChildren<WidgetWordItem *>().size());
             return !picker->viewModel().loading() && cards > 0 && (count < 0 || cards == count);
-        };
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                            20);
-        return done();
+        });
     }
 
     QUrlQuery lastListQuery() const { return QUrlQuery(standin.requestsTo(kList).last().query); }

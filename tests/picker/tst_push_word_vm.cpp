@@ -55,9 +55,7 @@ struct Picker {
 std::unique_ptr<WidgetPushWordVm> ready(Picker &) {
     auto vm = std::make_unique<WidgetPushWordVm>();
     vm->init();
-    QDeadlineTimer deadline(10000);
-    while ((vm->items().isEmpty() || vm->loading()) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    waitUntil([&vm] { return !vm->items().isEmpty() && !vm->loading(); });
     if (vm->items().isEmpty())
         qFatal("the picker did not load");
     return vm;

@@ -131,11 +131,14 @@ struct SignedInRun {
     }
     // Hovers the nickname, then follows the panel down to "设置".
     bool openSettings() const {
+        const QPoint line = fromTopRight(frame, kSettingsLine);
+        const QRect lineArea(frame.topLeft() + line - QPoint(40, 12), QSize(80, 24));
+        const QImage withoutPanel = program.grab(lineArea);
         hover(fromTopRight(frame, kSignIn));
-        QTest::qWait(300);
-        hover(fromTopRight(frame, kSettingsLine) - QPoint(0, 40));
-        QTest::qWait(100);
-        program.click(window, fromTopRight(frame, kSettingsLine));
+        if (!ScreenPixels::waitForChange(program, lineArea, withoutPanel))
+            return false;
+        hover(line - QPoint(0, 40));
+        program.click(window, line);
         // The card's white tab list over the dimmed frame.
         return pixelIs(QPoint(200, 400), QColor(Qt::white)) &&
                QTest::qWaitFor(

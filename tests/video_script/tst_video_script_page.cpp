@@ -165,8 +165,10 @@ private Q_SLOTS:
         // While it runs, the start button does nothing.
         page->view()->card()->startButton()->click();
         delete page;
-        QTRY_COMPARE(aborted.size(), 1);
+        // The stand-in learns that the sender went only by reading what it sent before: while
+        // paused, it would not see it on a machine that had sent more by then.
         server.resume();
+        QTRY_COMPARE(aborted.size(), 1);
         drainEvents();
         QVERIFY(!rig_->window.findChild<PageEditWord *>());
         QVERIFY(ToastLayer::instance().overlays().isEmpty());

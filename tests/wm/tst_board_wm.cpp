@@ -51,7 +51,7 @@ void TestBoardWm::stackingFullScreenAndMove() {
     // The pin takes the board off the top and puts it back.
     QRect frame = program.geometry(window);
     hover(frame);
-    QTest::qWait(300); // the controls appear on the next frame of another process
+    QTRY_VERIFY_WITH_TIMEOUT(controlsShown(window), 10000);
     program.click(window, controlCenter(frame.size(), 3));
     QTRY_VERIFY_WITH_TIMEOUT(!wmState(window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")),
                              10000);
@@ -67,7 +67,7 @@ void TestBoardWm::stackingFullScreenAndMove() {
     QVERIFY(!wmState(window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
     const QRect full = program.geometry(window);
     hover(full);
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(controlsShown(window), 10000);
     program.click(window, controlCenter(full.size(), 1));
     QTRY_COMPARE_WITH_TIMEOUT(program.geometry(window).size(), frame.size(), 10000);
     QVERIFY(!wmState(window).contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")));
@@ -78,7 +78,7 @@ void TestBoardWm::stackingFullScreenAndMove() {
     // The move handle hands the drag to the window manager.
     frame = program.geometry(window);
     hover(frame);
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(controlsShown(window), 10000);
     const QPoint handle = frame.topLeft() + moveHandleCenter(frame.size());
     ProgramRun::xdotool(
         {QStringLiteral("mousemove"), QString::number(handle.x()), QString::number(handle.y())});

@@ -82,11 +82,7 @@ struct VoiceStand : RealtimeStand {
         services->dictation().setScript(answers);
         search->pressPill(type);
         advance(EntertainmentVoiceSearch::kPillDebounceMs);
-        QDeadlineTimer deadline(20000);
-        while (!search->isListening() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                            20);
-        return search->isListening();
+        return waitUntil([this] { return search->isListening(); }, 20000);
     }
     // Speaks one chunk of audio: the dictation service answers it with its next frame.
     bool speak() {
