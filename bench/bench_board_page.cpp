@@ -14,6 +14,7 @@
 #include "features/phrases_page/board/board_view_model.h"
 #include "provider/provider_scope.h"
 #include "provider/tavrin_setting_provider.h"
+#include "support/board_bench_script.h"
 #include "support/resize_drag.h"
 #include "support/timed_window.h"
 #include "widgets/board/board_script_list.h"
@@ -47,21 +48,6 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
-
-QString script() {
-    const QString lines[] = {
-        QStringLiteral("各位朋友大家好，欢迎来到直播间。"),
-        QStringLiteral("今天给大家带来的新品，限时优惠，数量有限！"),
-        QStringLiteral("Today we read the whole script at a steady pace, "),
-        QStringLiteral("这款产品轻巧又耐用，适合每天使用，下单链接在左下角。")};
-    QString text;
-    for (int i = 0; text.size() < kScriptUnits; ++i) {
-        text += lines[i % 4];
-        if (i % 5 == 4)
-            text += u'\n';
-    }
-    return text.left(kScriptUnits);
-}
 
 double percentile(std::vector<double> values, double p) {
     if (values.empty())
@@ -98,7 +84,7 @@ int main(int argc, char **argv) {
     BoardViewModel &engine = page->viewModel().engine();
     TavrinSettingProvider &settings = ProviderScope::of(page).get<TavrinSettingProvider>();
     spin([&] { return page->viewModel().config().has_value(); });
-    engine._initAISplitText(script());
+    engine._initAISplitText(boardBenchScript(kScriptUnits));
     engine.reset();
     BoardScriptList &list = page->textView()->list();
     PaintCounter counter;

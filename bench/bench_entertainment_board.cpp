@@ -17,6 +17,7 @@
 #include "widgets/board/board_script_list.h"
 
 #include "api_server.h"
+#include "support/standin_api_thread.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,36 +37,18 @@ constexpr int kLines = 10000;
 constexpr int kPanelUnits = 20000;
 constexpr qint64 kCategory = 4; // the demo account's own category
 
-// The stand-in with a category of kLines own lines, in a thread of its own.
-class StandinThread : public QThread {
-public:
-    std::promise<quint16> port;
-
-protected:
-    void run() override {
-        StandinApiServer api;
-        StandinApiServer::Options options;
-        options.certDir = QStringLiteral(NORVA_TEST_CA_DIR);
-        QString error;
-        if (!api.start(options, &error)) {
-            std::fprintf(stderr, "stand-in: %s\n", qPrintable(error));
-            port.set_value(0);
-            return;
-        }
-        StandinDb &db = api.db();
-        db.transaction([&] {
-            for (int n = 1; n <= kLines; ++n)
-                db.exec(QStringLiteral("INSERT INTO lines (category_id, user_id, content, search,"
-                                       " weigh) VALUES (?, 1, ?, '', ?)"),
-                        {kCategory,
-                         QStringLiteral("第 %1 条：欢迎来到直播间，点点关注不迷路").arg(n),
-                         kLines - n});
-            return true;
-        });
-        port.set_value(api.port());
-        exec();
-    }
-};
+// The stand-in with a category of kLines own lines.
+void seedOwnLines(StandinApiServer &api) {
+    StandinDb &db = api.db();
+    db.transaction([&] {
+        for (int n = 1; n <= kLines; ++n)
+            db.exec(QStringLiteral("INSERT INTO lines (category_id, user_id, content, search,"
+                                   " weigh) VALUES (?, 1, ?, '', ?)"),
+                    {kCategory, QStringLiteral("第 %1 条：欢迎来到直播间，点点关注不迷路").arg(n),
+                     kLines - n});
+        return true;
+    });
+}
 
 // Times the paint events of one widget by handling them itself.
 class PaintTimer : public QObject {
@@ -115,10 +98,8 @@ int main(int argc, char **argv) {
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     QApplication app(argc, argv);
     SystemAbility::resetForTests();
-    StandinThread standin;
-    std::future<quint16> announced = standin.port.get_future();
-    standin.start();
-    const quint16 port = announced.get();
+    StandinApiThread standin(seedOwnLines);
+    const quint16 port = standin.startAndWait();
     if (port == 0)
         return 1;
     qputenv("NORVA_API_HOST", QByteArray("127.0.0.1:") + QByteArray::number(port));
@@ -236,7 +217,5 @@ int main(int argc, char **argv) {
                 percentile(listPaints.paintMs, 0.5), percentile(listPaints.paintMs, 0.99),
                 percentile(listPaints.paintMs, 1), listPaints.paintMs.size());
     delete page;
-    standin.quit();
-    standin.wait();
     return 0;
 }

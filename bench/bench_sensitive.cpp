@@ -10,6 +10,7 @@
 #include "features/sensitive_page/sensitive_vm.h"
 #include "main/app_theme.h"
 #include "support/bench_support.h"
+#include "support/standin_api_thread.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -40,28 +41,6 @@ QString checkedText(const QStringList &words) {
         text += (i % 7 == 0 ? words[i % 200] : QStringLiteral("大家好欢迎来到直播间"));
     return text.left(9900);
 }
-
-// The stand-in answering the check with the words found, in a thread of its own.
-class StandinThread : public QThread {
-public:
-    std::promise<quint16> port;
-
-protected:
-    void run() override {
-        StandinApiServer api;
-        StandinApiServer::Options options;
-        options.certDir = QStringLiteral(NORVA_TEST_CA_DIR);
-        QString error;
-        if (!api.start(options, &error)) {
-            std::fprintf(stderr, "stand-in: %s\n", qPrintable(error));
-            port.set_value(0);
-            return;
-        }
-        api.setSensitiveWords(hitWords());
-        port.set_value(api.port());
-        exec();
-    }
-};
 
 struct Figures {
     double median = 0;
@@ -119,16 +98,11 @@ int main(int argc, char **argv) {
     BenchSupport::useHome(home.path());
     QApplication app(argc, argv);
     SystemAbility::resetForTests();
-    StandinThread standin;
-    std::future<quint16> announced = standin.port.get_future();
-    standin.start();
-    const quint16 port = announced.get();
+    // The stand-in answers the check with the words found.
+    StandinApiThread standin([](StandinApiServer &api) { api.setSensitiveWords(hitWords()); });
+    const quint16 port = standin.startAndWait();
     if (port == 0)
         return 1;
-    const auto stop = qScopeGuard([&] {
-        standin.quit();
-        standin.wait();
-    });
     BenchSupport::useStandin(port);
     if (!BenchSupport::signInDemo()) {
         std::fprintf(stderr, "sign-in failed\n");

@@ -16,6 +16,7 @@
 #include "../../tests/app/program_run.h"
 #include "../../tests/app/x_damage_counter.h"
 #include "models/model_live_config.h"
+#include "support/board_bench_script.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,21 +53,6 @@ struct Figures {
     double idleResidentMb = 0;
     double pausedFramesPerSecond = 0;
 };
-
-QString script() {
-    const QString lines[] = {
-        QStringLiteral("各位朋友大家好，欢迎来到直播间。"),
-        QStringLiteral("今天给大家带来的新品，限时优惠，数量有限！"),
-        QStringLiteral("Today we read the whole script at a steady pace, "),
-        QStringLiteral("这款产品轻巧又耐用，适合每天使用，下单链接在左下角。")};
-    QString text;
-    for (int i = 0; text.size() < kScriptUnits; ++i) {
-        text += lines[i % 4];
-        if (i % 5 == 4)
-            text += u'\n';
-    }
-    return text.left(kScriptUnits);
-}
 
 // utime + stime of one process, in clock ticks; 0 when it is gone.
 qint64 processTicks(qint64 pid) {
@@ -276,11 +262,12 @@ int main(int argc, char **argv) {
         return 1;
     }
     const QString token = standin.signIn(QStringLiteral("bench-board-screen"));
-    const QJsonObject edited = standin.post(QStringLiteral("/api/dialogue/edit"),
-                                            {{QStringLiteral("id"), 1},
-                                             {QStringLiteral("title"), QStringLiteral("长台词")},
-                                             {QStringLiteral("content"), script()}},
-                                            token);
+    const QJsonObject edited =
+        standin.post(QStringLiteral("/api/dialogue/edit"),
+                     {{QStringLiteral("id"), 1},
+                      {QStringLiteral("title"), QStringLiteral("长台词")},
+                      {QStringLiteral("content"), boardBenchScript(kScriptUnits)}},
+                     token);
     if (token.isEmpty() || edited.value(QStringLiteral("code")).toInt() != 1) {
         std::fprintf(stderr, "could not sign in and store the script\n");
         return 1;
