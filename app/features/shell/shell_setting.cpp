@@ -23,6 +23,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace {
 constexpr int kTabListWidth = 220;
@@ -304,13 +305,21 @@ void ShellSetting::openMicMenu() {
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("shellMicMenu"));
-    menu->addAction(QStringLiteral("系统默认麦克风"), this,
-                    [this] { vm_->chooseDevice(std::nullopt); });
-    for (const AudioInputDevice &device : vm_->devices()) {
-        QString label = device.label;
-        menu->addAction(label.replace(QLatin1Char('&'), QStringLiteral("&&")), this,
-                        [this, device] { vm_->chooseDevice(device); });
-    }
+    // Entries are widgets of their own: a menu action's text stays on one line.
+    const auto addEntry = [this, menu](const QString &label,
+                                       const std::optional<AudioInputDevice> &device) {
+        auto *entry = new MicMenuEntry(label, menu);
+        auto *action = new QWidgetAction(menu);
+        action->setDefaultWidget(entry);
+        menu->addAction(action);
+        connect(entry, &MicMenuEntry::chosen, this, [this, menu, device] {
+            menu->close();
+            vm_->chooseDevice(device);
+        });
+    };
+    addEntry(QStringLiteral("系统默认麦克风"), std::nullopt);
+    for (const AudioInputDevice &device : vm_->devices())
+        addEntry(device.label, device);
     menu->popup(micPicker_->mapToGlobal(QPoint(0, micPicker_->height() + 4)));
 }
 
