@@ -215,9 +215,13 @@ private Q_SLOTS:
         const QList<MicMenuEntry *> entries = menu->findChildren<MicMenuEntry *>();
         QCOMPARE(entries.size(), vm->devices().size() + 1);
         const auto entryFor = [&entries](const QString &label) -> MicMenuEntry * {
-            for (MicMenuEntry *entry : entries)
-                if (label.startsWith(entry->lines().first()))
+            for (MicMenuEntry *entry : entries) {
+                QString first = entry->lines().first();
+                if (first.endsWith(QChar(0x2026)))
+                    first.chop(1);
+                if (label.startsWith(first))
                     return entry;
+            }
             return nullptr;
         };
         MicMenuEntry *lengthy = entryFor(longName);
