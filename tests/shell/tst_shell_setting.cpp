@@ -248,6 +248,16 @@ private Q_SLOTS:
         QCOMPARE(SystemAbility::getLocalStorage<QString>(ShellSettingVm::inputDeviceKey),
                  std::optional<QString>(QStringLiteral("hush")));
         QTRY_VERIFY(!menu);
+
+        // The keyboard reaches the entries too: Down then Return picks the system default.
+        QTest::mouseClick(setting->findChild<MicPickerButton *>(), Qt::LeftButton);
+        QTRY_VERIFY((menu = setting->findChild<QMenu *>("shellMicMenu")) && menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QCOMPARE(vm->selectedDevice(), std::nullopt);
+        QCOMPARE(SystemAbility::getLocalStorage<QString>(ShellSettingVm::inputDeviceKey),
+                 std::nullopt);
+        QTRY_VERIFY(!menu);
     }
 
     // Every row has its divider right under it and the first row sits right under the header.

@@ -312,7 +312,11 @@ void ShellSetting::openMicMenu() {
         auto *action = new QWidgetAction(menu);
         action->setDefaultWidget(entry);
         menu->addAction(action);
-        connect(entry, &MicMenuEntry::chosen, this, [this, menu, device] {
+        // A tap and the menu's own Return key both trigger the action.
+        connect(entry, &MicMenuEntry::chosen, action, &QAction::trigger);
+        connect(menu, &QMenu::hovered, entry,
+                [entry, action](QAction *current) { entry->setHighlighted(current == action); });
+        connect(action, &QAction::triggered, this, [this, menu, device] {
             menu->close();
             vm_->chooseDevice(device);
         });

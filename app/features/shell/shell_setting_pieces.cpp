@@ -286,13 +286,20 @@ QStringList MicMenuEntry::wrapLabel(const QString &label, const QFont &font, int
     return lines;
 }
 
+void MicMenuEntry::setHighlighted(bool on) {
+    if (highlighted_ == on)
+        return;
+    highlighted_ = on;
+    update();
+}
+
 QSize MicMenuEntry::sizeHint() const {
     return QSize(entryWidth, int(lines_.size()) * fontMetrics().lineSpacing() + 2 * 8);
 }
 
 void MicMenuEntry::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    if (underMouse())
+    if (highlighted_ || underMouse())
         painter.fillRect(rect(), QColor(0, 0, 0, 14));
     painter.setPen(QColor(0x1D, 0x1B, 0x20));
     const int lineSpacing = fontMetrics().lineSpacing();

@@ -105,6 +105,8 @@ public:
 
     explicit MicMenuEntry(const QString &label, QWidget *parent = nullptr);
     const QStringList &lines() const { return lines_; }
+    // Marked by the menu's keyboard navigation.
+    void setHighlighted(bool on);
     QSize sizeHint() const override;
     // The label broken into at most `maxLines` lines of `width`, the last one elided.
     static QStringList wrapLabel(const QString &label, const QFont &font, int width);
@@ -118,6 +120,7 @@ protected:
 
 private:
     QStringList lines_;
+    bool highlighted_ = false;
 };
 
 // A row of the basic tab: title (15 px), a help icon with the help text as its tooltip, and
