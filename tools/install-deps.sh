@@ -10,7 +10,7 @@ packages=(
   libmpv-dev
   libxcb1-dev libxcb-damage0-dev qt6-translations-l10n
   xvfb xauth xdotool x11-utils fonts-noto-cjk fonts-lxgw-wenkai openbox
-  pulseaudio pulseaudio-utils
+  pulseaudio pulseaudio-utils libpulse-dev
   python3 python3-onnx python3-numpy
   ffmpeg
   libreoffice-writer-nogui python3-docx xclip poppler-utils unzip

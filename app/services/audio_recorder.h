@@ -33,7 +33,8 @@ public:
     using QObject::QObject;
 
     virtual bool hasPermission() const = 0;
-    virtual QList<AudioInputDevice> listInputDevices() const = 0;
+    // A failure means the audio system could not say which devices there are.
+    virtual Result<QList<AudioInputDevice>> listInputDevices() const = 0;
     // Starts delivering chunks through pcm(); a failure to open the device is the result.
     virtual Result<Unit> startStream(const RecordConfig &config) = 0;
     virtual void stop() = 0;

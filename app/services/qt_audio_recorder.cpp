@@ -1,6 +1,7 @@
 #include "services/qt_audio_recorder.h"
 
 #include "core/utils/clock.h"
+#include "services/audio_server_probe.h"
 #include "services/microphone_permission.h"
 
 #include <QAudioDevice>
@@ -62,8 +63,14 @@ QList<AudioInputDevice> QtAudioRecorder::inputDevices() {
     return devices;
 }
 
-QList<AudioInputDevice> QtAudioRecorder::listInputDevices() const {
-    return inputDevices();
+Result<QList<AudioInputDevice>> QtAudioRecorder::listInputDevices() const {
+    QList<AudioInputDevice> devices = inputDevices();
+    if (devices.isEmpty()) {
+        const Result<Unit> server = AudioServerProbe::reachable();
+        if (!server.ok())
+            return fail(server.error());
+    }
+    return devices;
 }
 
 Result<Unit> QtAudioRecorder::startStream(const RecordConfig &config) {

@@ -17,7 +17,7 @@ public:
     ~QtAudioRecorder() override;
 
     bool hasPermission() const override;
-    QList<AudioInputDevice> listInputDevices() const override;
+    Result<QList<AudioInputDevice>> listInputDevices() const override;
     Result<Unit> startStream(const RecordConfig &config) override;
     void stop() override;
 

@@ -20,7 +20,7 @@ void RecordService::setRecorderFactory(RecorderFactory factory) {
     factory_ = std::move(factory);
 }
 
-QList<AudioInputDevice> RecordService::listInputDevices() {
+Result<QList<AudioInputDevice>> RecordService::listInputDevices() {
     std::unique_ptr<AudioRecorder> recorder(factory_());
     return recorder->listInputDevices();
 }
@@ -83,7 +83,14 @@ std::optional<AudioInputDevice> RecordService::chooseDevice(AudioRecorder &recor
                 .value_or(QString());
         if (stored.isEmpty() || !recorder.hasPermission())
             return std::nullopt;
-        for (const AudioInputDevice &device : recorder.listInputDevices())
+        const Result<QList<AudioInputDevice>> listed = recorder.listInputDevices();
+        if (!listed.ok()) {
+            LogUtils::w(
+                QStringLiteral("[RecordService] 读取/匹配麦克风设备失败，使用系统默认: %1\n%2")
+                    .arg(listed.error(), QStringLiteral("RecordService::chooseDevice")));
+            return std::nullopt;
+        }
+        for (const AudioInputDevice &device : listed.value())
             if (device.id == stored)
                 return device;
         LogUtils::w(

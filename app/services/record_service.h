@@ -30,7 +30,7 @@ public:
     Future<Unit> initAudioSession();
 
     // The input devices for the settings dialog.
-    QList<AudioInputDevice> listInputDevices();
+    Result<QList<AudioInputDevice>> listInputDevices();
 
     // A recorder of its own for a capture apart from the board's (the settings' preview).
     AudioRecorder *createRecorder() { return factory_(); }

@@ -27,7 +27,9 @@ public:
     bool running = false;
 
     bool hasPermission() const override { return true; }
-    QList<AudioInputDevice> listInputDevices() const override { return {}; }
+    Result<QList<AudioInputDevice>> listInputDevices() const override {
+        return QList<AudioInputDevice>();
+    }
     Result<Unit> startStream(const RecordConfig &) override {
         running = startResult.ok();
         return startResult;

@@ -23,8 +23,12 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLayout>
+#include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -187,6 +191,133 @@ private Q_SLOTS:
         vm->selectTab(ShellSettingVm::basicTab);
         QVERIFY(vm->previewRunning());
         QTRY_COMPARE(pulse_.captures(), 1);
+    }
+
+    // A long device name fills two lines of its menu entry and ends in an ellipsis; a short one
+    // keeps one line. Tapping an entry chooses its device.
+    void micMenuEntriesTakeAtMostTwoLines() {
+        const QString longName = QStringLiteral("会议室吊顶阵列麦克风").repeated(6);
+        QProcess load;
+        load.start("pactl", {"load-module", "module-null-source", "source_name=lengthy",
+                             "description=" + longName});
+        QVERIFY(load.waitForFinished(5000));
+        const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+        QVERIFY2(!module.isEmpty(), load.readAllStandardError().constData());
+        const auto unload = qScopeGuard([module] {
+            QProcess::execute("pactl", {"unload-module", module});
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QtAudioRecorder::inputDevices().contains(AudioInputDevice{"lengthy", longName}), 5000);
+
+        ShellSetting *setting = open();
+        ShellSettingVm *vm = setting->vm();
+        QTRY_VERIFY(vm->previewRunning());
+        QTest::mouseClick(setting->findChild<MicPickerButton *>(), Qt::LeftButton);
+        QPointer<QMenu> menu;
+        QTRY_VERIFY((menu = setting->findChild<QMenu *>("shellMicMenu")) && menu->isVisible());
+        const QList<MicMenuEntry *> entries = menu->findChildren<MicMenuEntry *>();
+        QCOMPARE(entries.size(), vm->devices().size() + 1);
+        const auto entryFor = [&entries](const QString &label) -> MicMenuEntry * {
+            for (MicMenuEntry *entry : entries) {
+                QString first = entry->lines().first();
+                if (first.endsWith(QChar(0x2026)))
+                    first.chop(1);
+                if (label.startsWith(first))
+                    return entry;
+            }
+            return nullptr;
+        };
+        MicMenuEntry *lengthy = entryFor(longName);
+        MicMenuEntry *standard = entryFor(QStringLiteral("系统默认麦克风"));
+        QVERIFY(lengthy && standard);
+        QCOMPARE(standard->lines(), QStringList{QStringLiteral("系统默认麦克风")});
+        QCOMPARE(lengthy->lines().size(), 2);
+        QVERIFY(lengthy->lines().last().endsWith(QChar(0x2026)));
+        QVERIFY(longName.startsWith(lengthy->lines().join(QString()).chopped(1)));
+        const QFontMetrics metrics(lengthy->font());
+        for (const QString &line : lengthy->lines())
+            QVERIFY(metrics.horizontalAdvance(line) <=
+                    MicMenuEntry::entryWidth - 2 * MicMenuEntry::padding);
+        QVERIFY(lengthy->height() >= 2 * metrics.lineSpacing());
+        QVERIFY(lengthy->height() > standard->height());
+
+        const auto hush = std::find_if(vm->devices().begin(), vm->devices().end(),
+                                       [](const AudioInputDevice &d) { return d.id == "hush"; });
+        QVERIFY(hush != vm->devices().end());
+        MicMenuEntry *hushEntry = entryFor(hush->label);
+        QVERIFY(hushEntry);
+        QTest::mouseClick(hushEntry, Qt::LeftButton);
+        QCOMPARE(vm->selectedDevice(), std::optional<AudioInputDevice>(*hush));
+        QCOMPARE(SystemAbility::getLocalStorage<QString>(ShellSettingVm::inputDeviceKey),
+                 std::optional<QString>(QStringLiteral("hush")));
+        QTRY_VERIFY(!menu);
+
+        // The keyboard reaches the entries too: Down then Return picks the system default.
+        QTest::mouseClick(setting->findChild<MicPickerButton *>(), Qt::LeftButton);
+        QTRY_VERIFY((menu = setting->findChild<QMenu *>("shellMicMenu")) && menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QCOMPARE(vm->selectedDevice(), std::nullopt);
+        QCOMPARE(SystemAbility::getLocalStorage<QString>(ShellSettingVm::inputDeviceKey),
+                 std::nullopt);
+        QTRY_VERIFY(!menu);
+    }
+
+    // Every row has its divider right under it and the first row sits right under the header.
+    // Key chips stand 6 px apart and, in a narrow key column, wrap onto a line 6 px lower.
+    void shortcutRowsAreUnderlinedAndChipsWrap() {
+        ShellShortcutTable table;
+        table.setAttribute(Qt::WA_DontShowOnScreen);
+        table.show();
+        const auto keyBoxes = [](ShortcutRowWidget *row) {
+            QList<QRect> boxes;
+            for (int i = 0; i < row->keys()->layout()->count(); ++i)
+                boxes.append(row->keys()->layout()->itemAt(i)->widget()->geometry());
+            return boxes;
+        };
+        // Checks the gaps and yields how often the row's keys wrap.
+        const auto wrapsIn = [&keyBoxes](ShortcutRowWidget *row) {
+            const QList<QRect> boxes = keyBoxes(row);
+            int wraps = 0;
+            int lineBottom = boxes.first().bottom();
+            for (int i = 1; i < boxes.size(); ++i) {
+                if (boxes[i].top() == boxes[i - 1].top()) {
+                    if (boxes[i].left() - boxes[i - 1].right() - 1 != 6)
+                        return -1;
+                } else {
+                    if (boxes[i].left() != 0 || boxes[i].top() != lineBottom + 1 + 6)
+                        return -1;
+                    ++wraps;
+                }
+                lineBottom = std::max(lineBottom, boxes[i].bottom());
+            }
+            return row->keys()->height() > lineBottom ? wraps : -1;
+        };
+
+        table.resize(700, table.heightForWidth(700));
+        QTRY_COMPARE(table.rows().first()->width() > 0 && table.height() > 0, true);
+        QTRY_COMPARE(table.rows().last()->geometry().bottom() > 0, true);
+        QList<QFrame *> dividers = table.findChildren<QFrame *>("shortcutDivider");
+        std::sort(dividers.begin(), dividers.end(),
+                  [](QFrame *a, QFrame *b) { return a->y() < b->y(); });
+        QCOMPARE(dividers.size(), table.rows().size());
+        const QWidget *header = table.findChild<QWidget *>("shortcutHeader");
+        QCOMPARE(table.rows().first()->y(), header->geometry().bottom() + 1);
+        for (int i = 0; i < dividers.size(); ++i) {
+            QCOMPARE(dividers[i]->y(), table.rows()[i]->geometry().bottom() + 1);
+            QCOMPARE(dividers[i]->height(), 1);
+        }
+        QVERIFY(dividers.last()->geometry().bottom() < table.height() - 1); // inside the border
+        for (ShortcutRowWidget *row : table.rows())
+            QVERIFY2(wrapsIn(row) == 0, qPrintable(row->id()));
+
+        const int narrow = table.minimumSizeHint().width();
+        table.resize(narrow, table.heightForWidth(narrow));
+        ShortcutRowWidget *paste = table.rows().first();
+        QCOMPARE(paste->id(), QStringLiteral("edit_paste"));
+        QTRY_VERIFY2(wrapsIn(paste) >= 1, qPrintable(QString::number(wrapsIn(paste))));
+        for (ShortcutRowWidget *row : table.rows())
+            QVERIFY2(wrapsIn(row) >= 0, qPrintable(row->id()));
     }
 
     // A stored device that is gone: the first listed device is previewed, the stored id stays.

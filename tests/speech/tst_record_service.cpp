@@ -25,7 +25,7 @@ public:
     std::optional<RecordConfig> started;
 
     bool hasPermission() const override { return permission; }
-    QList<AudioInputDevice> listInputDevices() const override { return devices; }
+    Result<QList<AudioInputDevice>> listInputDevices() const override { return devices; }
     Result<Unit> startStream(const RecordConfig &config) override {
         started = config;
         return startResult;
@@ -150,7 +150,9 @@ private slots:
     // platform recorder captures it, the recogniser worker hears it and the matcher follows.
     void capturesRealAudioThroughPulseAudio() {
         RecordService::instance().setRecorderFactory([] { return new QtAudioRecorder; });
-        const auto devices = RecordService::instance().listInputDevices();
+        const auto listed = RecordService::instance().listInputDevices();
+        QVERIFY2(listed.ok(), qPrintable(listed.error()));
+        const QList<AudioInputDevice> &devices = listed.value();
         QVERIFY2(std::any_of(devices.begin(), devices.end(),
                              [](const AudioInputDevice &d) { return d.id == "tone"; }),
                  "the virtual source is not listed");

@@ -8,7 +8,9 @@ class TestAudioSource : public AudioRecorder {
 public:
     bool running = false;
     bool hasPermission() const override { return true; }
-    QList<AudioInputDevice> listInputDevices() const override { return {}; }
+    Result<QList<AudioInputDevice>> listInputDevices() const override {
+        return QList<AudioInputDevice>();
+    }
     Result<Unit> startStream(const RecordConfig &) override {
         running = true;
         return Unit{};

@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace {
 constexpr int kTabListWidth = 220;
@@ -305,12 +306,25 @@ void ShellSetting::openMicMenu() {
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("shellMicMenu"));
-    menu->addAction(QStringLiteral("系统默认麦克风"), this,
-                    [this] { vm_->chooseDevice(std::nullopt); });
-    for (const AudioInputDevice &device : vm_->devices()) {
-        menu->addAction(PlainText::mnemonicFree(device.label), this,
-                        [this, device] { vm_->chooseDevice(device); });
-    }
+    // Entries are widgets of their own: a menu action's text stays on one line.
+    const auto addEntry = [this, menu](const QString &label,
+                                       const std::optional<AudioInputDevice> &device) {
+        auto *entry = new MicMenuEntry(label, menu);
+        auto *action = new QWidgetAction(menu);
+        action->setDefaultWidget(entry);
+        menu->addAction(action);
+        // A tap and the menu's own Return key both trigger the action.
+        connect(entry, &MicMenuEntry::chosen, action, &QAction::trigger);
+        connect(menu, &QMenu::hovered, entry,
+                [entry, action](QAction *current) { entry->setHighlighted(current == action); });
+        connect(action, &QAction::triggered, this, [this, menu, device] {
+            menu->close();
+            vm_->chooseDevice(device);
+        });
+    };
+    addEntry(QStringLiteral("系统默认麦克风"), std::nullopt);
+    for (const AudioInputDevice &device : vm_->devices())
+        addEntry(device.label, device);
     menu->popup(micPicker_->mapToGlobal(QPoint(0, micPicker_->height() + 4)));
 }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -249,4 +250,68 @@ QWidget *makeSettingRow(const QString &title, const QString &help, QWidget *cont
     layout->addStretch(1);
     layout->addWidget(control);
     return row;
+}
+
+MicMenuEntry::MicMenuEntry(const QString &label, QWidget *parent)
+    : QWidget(parent) {
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    QFont entryFont = font();
+    entryFont.setPixelSize(ShellStyle::px(14));
+    setFont(entryFont);
+    lines_ = wrapLabel(label, entryFont, entryWidth - 2 * padding);
+}
+
+QStringList MicMenuEntry::wrapLabel(const QString &label, const QFont &font, int width) {
+    QString text = label;
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            lines.append(QFontMetrics(font).elidedText(text.mid(line.textStart()).trimmed(),
+                                                       Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        lines.append(QString());
+    return lines;
+}
+
+void MicMenuEntry::setHighlighted(bool on) {
+    if (highlighted_ == on)
+        return;
+    highlighted_ = on;
+    update();
+}
+
+QSize MicMenuEntry::sizeHint() const {
+    return QSize(entryWidth, int(lines_.size()) * fontMetrics().lineSpacing() + 2 * 8);
+}
+
+void MicMenuEntry::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    if (highlighted_ || underMouse())
+        painter.fillRect(rect(), QColor(0, 0, 0, 14));
+    painter.setPen(QColor(0x1D, 0x1B, 0x20));
+    const int lineSpacing = fontMetrics().lineSpacing();
+    int y = (height() - int(lines_.size()) * lineSpacing) / 2;
+    for (const QString &line : lines_) {
+        painter.drawText(QRect(padding, y, width() - 2 * padding, lineSpacing),
+                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, line);
+        y += lineSpacing;
+    }
+}
+
+void MicMenuEntry::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT chosen();
 }

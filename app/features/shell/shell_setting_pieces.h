@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 class QVariantAnimation;
@@ -91,6 +92,35 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+};
+
+// An entry of the microphone menu: a device label wrapped onto at most two lines, the rest of
+// a longer label elided. A tap reports chosen().
+class MicMenuEntry : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int maxLines = 2;
+    static constexpr int entryWidth = MicPickerButton::pickerWidth;
+    static constexpr int padding = 12;
+
+    explicit MicMenuEntry(const QString &label, QWidget *parent = nullptr);
+    const QStringList &lines() const { return lines_; }
+    // Marked by the menu's keyboard navigation.
+    void setHighlighted(bool on);
+    QSize sizeHint() const override;
+    // The label broken into at most `maxLines` lines of `width`, the last one elided.
+    static QStringList wrapLabel(const QString &label, const QFont &font, int width);
+
+Q_SIGNALS:
+    void chosen();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QStringList lines_;
+    bool highlighted_ = false;
 };
 
 // A row of the basic tab: title (15 px), a help icon with the help text as its tooltip, and

@@ -101,7 +101,15 @@ Future<Unit> ShellSettingVm::loadInputDevices() {
         Q_EMIT changed();
         return Future<Unit>::ready(Unit{});
     }
-    const QList<AudioInputDevice> listed = recorder_->listInputDevices();
+    const Result<QList<AudioInputDevice>> listing = recorder_->listInputDevices();
+    if (!listing.ok()) {
+        LogUtils::e(QStringLiteral("枚举麦克风失败 ") + listing.error());
+        loadingDevices_ = false;
+        micMessage_ = QStringLiteral("枚举麦克风失败：") + listing.error();
+        Q_EMIT changed();
+        return Future<Unit>::ready(Unit{});
+    }
+    const QList<AudioInputDevice> &listed = listing.value();
     const QString saved =
         SystemAbility::getLocalStorage<QString>(inputDeviceKey).value_or(QString());
     std::optional<AudioInputDevice> savedDevice;

@@ -2,6 +2,7 @@
 
 #include "features/shell/shell_setting_pieces.h"
 #include "features/shell/shell_style.h"
+#include "widgets/flow_layout.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 
 namespace {
 constexpr int kSwitchColumn = 72;
+constexpr int kChipGap = 6;
 
 QLabel *headerCell(const QString &text, QWidget *parent) {
     auto *cell = new QLabel(text, parent);
@@ -50,9 +52,8 @@ ShortcutRowWidget::ShortcutRowWidget(const ShellShortcutDefinition &definition, 
     font.setPixelSize(ShellStyle::px(14));
     label_->setFont(font);
     row->addWidget(label_, 3);
-    auto *chips = new QHBoxLayout(keys_);
-    chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(6);
+    // Long key combinations wrap inside their column rather than widen the table.
+    auto *chips = new FlowLayout(keys_, kChipGap);
     for (int i = 0; i < definition.keys.size(); ++i) {
         if (i > 0) {
             auto *plus = new QLabel(QStringLiteral("+"), keys_);
@@ -61,7 +62,6 @@ ShortcutRowWidget::ShortcutRowWidget(const ShellShortcutDefinition &definition, 
         }
         chips->addWidget(keyChip(ShellShortcutDefinition::toLabel(definition.keys[i]), keys_));
     }
-    chips->addStretch(1);
     keys_->setGraphicsEffect(new QGraphicsOpacityEffect(keys_));
     row->addWidget(keys_, 2);
     auto *switchCell = new QWidget(this);
@@ -102,14 +102,16 @@ ShellShortcutTable::ShellShortcutTable(QWidget *parent)
     headerRow->addWidget(enabled);
     column->addWidget(header);
     for (const ShellShortcutDefinition &definition : ShellShortcutDefinition::all()) {
-        auto *line = new QFrame(this);
-        line->setFixedHeight(1);
-        line->setStyleSheet(QStringLiteral("background: #ECEEF1;"));
-        column->addWidget(line);
         auto *row = new ShortcutRowWidget(definition, this);
         connect(row, &ShortcutRowWidget::toggled, this, &ShellShortcutTable::toggled);
         rows_.append(row);
         column->addWidget(row);
+        // Every row, the last one too, is underlined.
+        auto *line = new QFrame(this);
+        line->setObjectName(QStringLiteral("shortcutDivider"));
+        line->setFixedHeight(1);
+        line->setStyleSheet(QStringLiteral("background: #ECEEF1;"));
+        column->addWidget(line);
     }
 }
 

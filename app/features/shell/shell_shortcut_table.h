@@ -17,6 +17,8 @@ public:
 
     const QString &id() const { return id_; }
     ShellCheckBox *checkBox() const { return check_; }
+    // The key chips with the "+" between them.
+    QWidget *keys() const { return keys_; }
     void setEnabledFlag(bool enabled);
 
 Q_SIGNALS:
