@@ -176,8 +176,10 @@ private Q_SLOTS:
         QVERIFY(again.isFinished() && again.result().value().isEmpty());
         vm.reset();
         QVERIFY(ToastLayer::instance().overlays().isEmpty());
-        QTRY_COMPARE(aborted.size(), 1);
+        // The stand-in learns that the sender went only by reading what it sent before: while
+        // paused, it would not see it on a machine that had sent more by then.
         server.resume();
+        QTRY_COMPARE(aborted.size(), 1);
         drainEvents();
         QVERIFY(!job.isFinished());
         QVERIFY(toasts.isEmpty());
