@@ -19,7 +19,6 @@
 #include "test_support.h"
 #include "widgets/small_spinner.h"
 
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -29,15 +28,9 @@ namespace {
 
 const QString kStarting = QStringLiteral("AI 启动中");
 
-// Runs the event loop and the manual clock until the condition holds, for at most timeoutMs of
-// real time: the stand-in and the relay answer on real time.
-bool runUntil(ManualClock &clock, const std::function<bool()> &done, int timeoutMs = 20000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired()) {
-        clock.advance(10);
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return done();
+// The stand-in and the relay answer on real time: the manual clock never runs ahead of it.
+bool runUntil(ManualClock &clock, const std::function<bool()> &done) {
+    return advanceUntil(clock, done, {.stepMs = 10, .realMs = 10, .timeoutMs = 20000});
 }
 
 // A label of the widget showing exactly this text.
