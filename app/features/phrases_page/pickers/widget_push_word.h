@@ -13,6 +13,7 @@ class PaginationBar;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QHBoxLayout;
 class QScrollArea;
 class QStackedLayout;
 class QToolButton;
@@ -49,6 +50,8 @@ public:
     // Below these widths the search row shortens its texts and then shrinks.
     static constexpr int wideRow = 560;
     static constexpr int narrowRow = 440;
+    // Below this the memory switch takes a line of its own under the field.
+    static constexpr int tightRow = 300;
 
 Q_SIGNALS:
     void pushed(qint64 id, int folderIndex);
@@ -75,6 +78,8 @@ private:
     QLabel *folderError_ = nullptr;
     QWidget *content_ = nullptr;
     QWidget *searchRow_ = nullptr;
+    QHBoxLayout *fieldLine_ = nullptr;
+    QHBoxLayout *memoryLine_ = nullptr;
     QLineEdit *search_ = nullptr;
     class QAction *clear_ = nullptr;
     QPushButton *searchButton_ = nullptr;
