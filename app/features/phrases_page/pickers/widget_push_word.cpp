@@ -206,8 +206,12 @@ void WidgetPushWord::fitSearchRow(int width) {
     fieldLine_->setSpacing(narrow ? 6 : 12);
     // The stretch after the button only takes room once the field stops growing.
     fieldLine_->setStretch(2, wide ? 1 : 0);
-    // A column too narrow for the hint beside the switch puts the switch on the next line.
-    const bool tight = width < tightRow;
+    // A column too narrow for the whole hint beside the switch puts the switch on the next line.
+    const int hintRoom = search_->fontMetrics().horizontalAdvance(search_->placeholderText()) +
+                         fieldHeight + 24; // the search icon, the padding and the round ends
+    const int besideHint = searchButton_->sizeHint().width() + memoryLabel_->sizeHint().width() +
+                           memory_->sizeHint().width() + 3 * fieldLine_->spacing();
+    const bool tight = width < hintRoom + besideHint;
     QHBoxLayout *memoryHome = tight ? memoryLine_ : fieldLine_;
     if (memoryHome->indexOf(memory_) < 0) {
         fieldLine_->removeWidget(memoryLabel_);

@@ -50,8 +50,6 @@ public:
     // Below these widths the search row shortens its texts and then shrinks.
     static constexpr int wideRow = 560;
     static constexpr int narrowRow = 440;
-    // Below this the memory switch takes a line of its own under the field.
-    static constexpr int tightRow = 300;
 
 Q_SIGNALS:
     void pushed(qint64 id, int folderIndex);

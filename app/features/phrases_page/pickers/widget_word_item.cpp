@@ -14,7 +14,7 @@
 namespace {
 constexpr int kPadding = 12;
 constexpr int kTagMaxWidth = 70;
-constexpr int kBottomGap = 8;
+constexpr int kBottomGap = 6;
 const QColor kCard(0xF7, 0xF8, 0xFA);
 const QColor kBorder(0xEC, 0xEE, 0xF1);
 const QColor kTitle(0x1F, 0x29, 0x37);
@@ -191,7 +191,7 @@ WidgetWordItem::WidgetWordItem(const WordItem &item, int folderIndex,
     push_->setFocusPolicy(Qt::NoFocus);
     push_->setCursor(Qt::PointingHandCursor);
     push_->setFixedHeight(28);
-    push_->setStyleSheet(QStringLiteral("QPushButton { padding: 0 16px; border-radius: 13px;"
+    push_->setStyleSheet(QStringLiteral("QPushButton { padding: 0 14px; border-radius: 13px;"
                                         " font-size: %1px; }")
                              .arg(qRound(13 * AppTheme::textScale())));
     bottom->addWidget(push_);
