@@ -54,7 +54,7 @@ QString AppTheme::styleSheet() {
                "QMenu { background: white; border: 1px solid #E8EDF4; border-radius: 14px; "
                "padding: 6px; }"
                "QDialog { background: white; border-radius: 18px; }") +
-           scrollBarStyle() + sliderStyle();
+           scrollBarStyle() + sliderStyle() + focusStyle();
 }
 
 QString AppTheme::scrollBarStyle() {
@@ -70,6 +70,15 @@ QString AppTheme::scrollBarStyle() {
         "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none;"
         " background: none; }"
         "QScrollBar::add-page, QScrollBar::sub-page { background: none; }");
+}
+
+QString AppTheme::focusStyle() {
+    // The style's square focus frame cuts across round buttons and list rows; fields show focus
+    // by their accent border, buttons and rows by their own pressed and chosen looks.
+    return QStringLiteral("QAbstractButton { outline: 0; }"
+                          "QAbstractItemView { outline: 0; }"
+                          "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus"
+                          " { border-color: #249393; }");
 }
 
 QString AppTheme::sliderStyle() {

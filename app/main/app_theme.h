@@ -33,4 +33,6 @@ public:
     // Thin scroll bars without arrow buttons, and accent sliders, for every screen.
     static QString scrollBarStyle();
     static QString sliderStyle();
+    // One focus look: accent borders on fields, no square focus frame on buttons and rows.
+    static QString focusStyle();
 };
