@@ -130,6 +130,10 @@ App::App(QWidget *parent)
 }
 
 App::~App() {
+    // The screens release what they hold in the providers (the console closes its relay
+    // connection) while the providers are still there: children go in the order they came.
+    delete bootstrap_;
+    bootstrap_ = nullptr;
     if (ToastLayer::instance().host() == this)
         ToastLayer::instance().setHost(nullptr);
 }
