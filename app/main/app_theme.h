@@ -30,4 +30,9 @@ public:
     // look to the new one over 200 ms.
     static void applyAnimated(QWidget *root);
     static QString styleSheet();
+    // Thin scroll bars without arrow buttons, and accent sliders, for every screen.
+    static QString scrollBarStyle();
+    static QString sliderStyle();
+    // One focus look: accent borders on fields, no square focus frame on buttons and rows.
+    static QString focusStyle();
 };

@@ -18,8 +18,8 @@
 
 namespace {
 // Places in the 1200 x 800 window.
-const QPoint kFirstPush(522, 430);   // the first script card's "推送"
-const QPoint kSearchField(350, 283); // the picker's search field
+const QPoint kFirstPush(508, 464);   // the first script card's "推送"
+const QPoint kSearchField(400, 283); // the picker's search field
 const QPoint kPadBody(615, 290);     // the transport panel outside its buttons
 const QPoint kAiButton(730, 470);    // the voice-following circle
 const QPoint kForwardHold(797, 697);

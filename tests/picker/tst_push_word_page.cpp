@@ -4,6 +4,7 @@
 #include "features/phrases_page/pickers/folder_chip_bar.h"
 #include "features/phrases_page/pickers/widget_push_word.h"
 #include "features/phrases_page/pickers/widget_word_item.h"
+#include "main/app_theme.h"
 #include "standin_fixture.h"
 #include "test_support.h"
 #include "widgets/dialog_sheet.h"
@@ -16,7 +17,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QUrlQuery>
 
@@ -136,6 +140,77 @@ private Q_SLOTS:
             QVERIFY(field->width() <= 360);
         else
             QVERIFY(field->width() > picker->width() / 3);
+    }
+
+    // The widths the picker gets as the console's library column, from the frame's smallest
+    // window to full screen: every card keeps within the list's viewport, so "推送" is whole
+    // and titles end in their ellipsis inside it, and the search hint fits its field.
+    void cardsAndSearchFitTheColumn_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("console-1000x700") << 224;
+        QTest::newRow("console-1200x800") << 291;
+        QTest::newRow("console-1920x1080") << 531;
+        QTest::newRow("board-dialog") << 900;
+    }
+    void cardsAndSearchFitTheColumn() {
+        QFETCH(int, width);
+        PickerHost host;
+        AppTheme::apply(&host.window); // the program's scroll bars
+        host.addScript(QStringLiteral("一个很长很长的标题，长到任何一列都放不下它的全部文字为止"),
+                       3);
+        WidgetPushWord *picker = host.picker({}, width);
+        auto *list = picker->findChild<QScrollArea *>("wordList");
+        drainEvents(); // the layouts settle
+        const QRect viewport = list->viewport()->rect();
+        QVERIFY(!picker->findChildren<WidgetWordItem *>().isEmpty());
+        for (WidgetWordItem *card : picker->findChildren<WidgetWordItem *>()) {
+            QVERIFY(card->isVisible());
+            const QRect inViewport(card->mapTo(list->viewport(), QPoint()), card->size());
+            QVERIFY2(inViewport.left() >= 0 && inViewport.right() <= viewport.right(),
+                     qPrintable(QStringLiteral("card %1..%2 in a viewport of %3")
+                                    .arg(inViewport.left())
+                                    .arg(inViewport.right())
+                                    .arg(viewport.width())));
+            auto *push = card->findChild<QPushButton *>("pushButton");
+            const QRect pushRect(push->mapTo(card, QPoint()), push->size());
+            QVERIFY2(card->rect().contains(pushRect),
+                     qPrintable(QStringLiteral("推送 at %1,%2 %3x%4 in a card of %5x%6")
+                                    .arg(pushRect.x())
+                                    .arg(pushRect.y())
+                                    .arg(pushRect.width())
+                                    .arg(pushRect.height())
+                                    .arg(card->width())
+                                    .arg(card->height())));
+            QVERIFY(push->width() >= push->sizeHint().width());
+            for (auto *text : card->findChildren<ElidedText *>()) {
+                if (!text->isVisibleTo(card))
+                    continue;
+                QVERIFY(card->rect().contains(QRect(text->mapTo(card, QPoint()), text->size())));
+                const QString shown = text->shownLines().join(QString());
+                QVERIFY2(shown == QString(text->text()).replace('\n', ' ') ||
+                             shown.endsWith(QChar(0x2026)),
+                         qPrintable(text->objectName() + QStringLiteral(": ") + shown));
+            }
+        }
+        QLineEdit *field = picker->searchField();
+        int hintStart = 0;
+        for (QWidget *side : field->findChildren<QWidget *>())
+            if (side->isVisible() && side->geometry().right() < field->width() / 2)
+                hintStart = std::max(hintStart, side->geometry().right() + 1);
+        QStyleOptionFrame option;
+        option.initFrom(field);
+        const QRect contents =
+            field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+        const int room = contents.right() - std::max(hintStart, contents.left()) - 4;
+        QVERIFY2(
+            field->fontMetrics().horizontalAdvance(field->placeholderText()) <= room,
+            qPrintable(QStringLiteral("hint of %1 px in %2 px")
+                           .arg(field->fontMetrics().horizontalAdvance(field->placeholderText()))
+                           .arg(room)));
+        const QRect row(field->parentWidget()->rect());
+        for (QWidget *piece :
+             field->parentWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            QVERIFY2(row.contains(piece->geometry()), qPrintable(piece->objectName()));
     }
 
     // The third chip: its scripts; the search field is emptied and so is the keyword.
@@ -264,9 +339,8 @@ private Q_SLOTS:
         QVERIFY(pinned->hasRibbon());
         QCOMPARE(pinned->findChild<ElidedText *>("wordTitle")->shownLines(),
                  QStringList{QStringLiteral("<img src=\"file:///dev/zero\">")});
-        QCOMPARE(pinned->findChild<QLabel *>("wordTime")->text(),
-                 QStringLiteral("2026-02-03 04:05"));
-        QCOMPARE(pinned->findChild<QLabel *>("wordTime")->textFormat(), Qt::PlainText);
+        QCOMPARE(pinned->findChild<ElidedText *>("wordTime")->shownLines(),
+                 QStringList{QStringLiteral("2026-02-03 04:05")});
         QCOMPARE(pinned->findChild<ElidedText *>("wordFolderTag")->text(),
                  QStringLiteral("Weekly notes"));
         QVERIFY(pinned->findChild<ElidedText *>("wordFolderTag")->width() <= 70);

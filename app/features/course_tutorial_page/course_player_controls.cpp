@@ -39,8 +39,9 @@ QSlider *slider(const QString &name, QWidget *parent) {
         "QSlider::groove:horizontal { height: 4px; background: rgba(255, 255, 255, 0.3);"
         " border-radius: 2px; }"
         " QSlider::sub-page:horizontal { background: #249393; border-radius: 2px; }"
+        " QSlider::add-page:horizontal { background: transparent; }"
         " QSlider::handle:horizontal { background: white; width: 12px; height: 12px;"
-        " margin: -4px 0; border-radius: 6px; }"));
+        " margin: -4px 0; border: none; border-radius: 6px; }"));
     return slider;
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/constants/prompter_fonts.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // A choice outside the palette (a phone's setting) takes the fresh installation's choice.
@@ -12,7 +13,26 @@ QColor paletteColor(const QList<QColor> &palette, qint64 index, qint64 fallback)
         return palette[index];
     return palette.value(int(fallback), Qt::white);
 }
+qreal relativeLuminance(const QColor &color) {
+    const auto linear = [](qreal channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
+           0.0722 * linear(color.blueF());
+}
 } // namespace
+
+qreal BoardLooks::contrast(const QColor &a, const QColor &b) {
+    const qreal lighter = std::max(relativeLuminance(a), relativeLuminance(b));
+    const qreal darker = std::min(relativeLuminance(a), relativeLuminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+QColor BoardLooks::readableOn(const QColor &background) {
+    const QColor black = AppColors::colorsFont().value(4, Qt::black);
+    const QColor white = AppColors::colorsFont().value(0, Qt::white);
+    return contrast(black, background) >= contrast(white, background) ? black : white;
+}
 
 BoardTextLook BoardLooks::textLook(const ModelLiveConfig &config) {
     const ModelLiveConfig defaults;

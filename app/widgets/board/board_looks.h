@@ -13,4 +13,9 @@ public:
     static BoardGuideLineLook guideLineLook(const ModelLiveConfig &config);
     // The board's background colour at the given opacity (0 .. 1).
     static QColor background(const ModelLiveConfig &config, qreal opacity);
+    // The palette's black or white, whichever reads better on the colour: the text of a
+    // highlighted run that has no colour of its own.
+    static QColor readableOn(const QColor &background);
+    // WCAG contrast ratio of two opaque colours, from 1 (none) to 21 (black on white).
+    static qreal contrast(const QColor &a, const QColor &b);
 };

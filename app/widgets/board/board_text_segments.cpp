@@ -1,6 +1,7 @@
 #include "widgets/board/board_text_segments.h"
 
 #include "core/utils/tool.h"
+#include "widgets/board/board_looks.h"
 
 #include <algorithm>
 
@@ -35,8 +36,13 @@ QTextCharFormat boardRunFormat(const BoardStyleRun &run) {
         format.setFontUnderline(true);
     if (run.color)
         format.setForeground(*run.color);
-    if (run.background)
+    if (run.background) {
         format.setBackground(*run.background);
+        // The board's own text colour may vanish on the highlight (yellow on yellow): a run
+        // without a colour of its own is drawn in black or white, whichever reads on it.
+        if (!run.color)
+            format.setForeground(BoardLooks::readableOn(*run.background));
+    }
     return format;
 }
 

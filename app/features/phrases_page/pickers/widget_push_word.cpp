@@ -130,8 +130,13 @@ QWidget *WidgetPushWord::buildWaiting() {
 
 QWidget *WidgetPushWord::buildSearchRow() {
     searchRow_ = new QWidget(content_);
-    auto *row = new QHBoxLayout(searchRow_);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto *lines = new QVBoxLayout(searchRow_);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(8);
+    auto *row = fieldLine_ = new QHBoxLayout;
+    memoryLine_ = new QHBoxLayout;
+    lines->addLayout(fieldLine_);
+    lines->addLayout(memoryLine_);
     search_ = new QLineEdit(searchRow_);
     search_->setObjectName(QStringLiteral("searchField"));
     search_->addAction(searchIcon(), QLineEdit::LeadingPosition);
@@ -170,6 +175,7 @@ QWidget *WidgetPushWord::buildSearchRow() {
     row->addStretch(0);
     row->addWidget(memoryLabel_);
     row->addWidget(memory_);
+    memoryLine_->addStretch(1);
     fitSearchRow(width());
     return searchRow_;
 }
@@ -197,9 +203,24 @@ void WidgetPushWord::fitSearchRow(int width) {
         QStringLiteral("QPushButton { padding: %1; border-radius: %2px; }")
             .arg(narrow ? QStringLiteral("4px 12px") : QStringLiteral("6px 20px"))
             .arg(narrow ? 13 : 16));
-    static_cast<QHBoxLayout *>(searchRow_->layout())->setSpacing(narrow ? 6 : 12);
+    fieldLine_->setSpacing(narrow ? 6 : 12);
     // The stretch after the button only takes room once the field stops growing.
-    static_cast<QHBoxLayout *>(searchRow_->layout())->setStretch(2, wide ? 1 : 0);
+    fieldLine_->setStretch(2, wide ? 1 : 0);
+    // A column too narrow for the whole hint beside the switch puts the switch on the next line.
+    const int hintRoom = search_->fontMetrics().horizontalAdvance(search_->placeholderText()) +
+                         fieldHeight + 24; // the search icon, the padding and the round ends
+    const int besideHint = searchButton_->sizeHint().width() + memoryLabel_->sizeHint().width() +
+                           memory_->sizeHint().width() + 3 * fieldLine_->spacing();
+    const bool tight = width < hintRoom + besideHint;
+    QHBoxLayout *memoryHome = tight ? memoryLine_ : fieldLine_;
+    if (memoryHome->indexOf(memory_) < 0) {
+        fieldLine_->removeWidget(memoryLabel_);
+        fieldLine_->removeWidget(memory_);
+        memoryLine_->removeWidget(memoryLabel_);
+        memoryLine_->removeWidget(memory_);
+        memoryHome->insertWidget(tight ? 0 : memoryHome->count(), memoryLabel_);
+        memoryHome->insertWidget(tight ? 1 : memoryHome->count(), memory_);
+    }
 }
 
 void WidgetPushWord::resizeEvent(QResizeEvent *event) {

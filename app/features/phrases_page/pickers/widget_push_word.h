@@ -13,6 +13,7 @@ class PaginationBar;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QHBoxLayout;
 class QScrollArea;
 class QStackedLayout;
 class QToolButton;
@@ -75,6 +76,8 @@ private:
     QLabel *folderError_ = nullptr;
     QWidget *content_ = nullptr;
     QWidget *searchRow_ = nullptr;
+    QHBoxLayout *fieldLine_ = nullptr;
+    QHBoxLayout *memoryLine_ = nullptr;
     QLineEdit *search_ = nullptr;
     class QAction *clear_ = nullptr;
     QPushButton *searchButton_ = nullptr;

@@ -2,9 +2,9 @@
 
 #include "main/app_theme.h"
 
+#include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -14,6 +14,7 @@
 namespace {
 constexpr int kPadding = 12;
 constexpr int kTagMaxWidth = 70;
+constexpr int kBottomGap = 6;
 const QColor kCard(0xF7, 0xF8, 0xFA);
 const QColor kBorder(0xEC, 0xEE, 0xF1);
 const QColor kTitle(0x1F, 0x29, 0x37);
@@ -23,6 +24,12 @@ QFont sized(QFont font, int pixels, bool bold = false) {
     font.setPixelSize(qRound(pixels * AppTheme::textScale()));
     font.setBold(bold);
     return font;
+}
+
+// As wide as its text when there is room, narrower when there is not.
+QSizePolicy shrinkable(QSizePolicy policy) {
+    policy.setHorizontalPolicy(QSizePolicy::Preferred);
+    return policy;
 }
 
 void setInk(QWidget *widget, const QColor &color) {
@@ -108,7 +115,14 @@ int ElidedText::heightForWidth(int width) const {
 }
 
 QSize ElidedText::sizeHint() const {
-    return {100, fontMetrics().lineSpacing()};
+    // As wide as the whole text on one line; a layout may shrink it down to nothing.
+    QString flat = text_;
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return {fontMetrics().horizontalAdvance(flat), fontMetrics().lineSpacing()};
+}
+
+QSize ElidedText::minimumSizeHint() const {
+    return {0, fontMetrics().lineSpacing()};
 }
 
 void ElidedText::paintEvent(QPaintEvent *) {
@@ -142,27 +156,30 @@ WidgetWordItem::WidgetWordItem(const WordItem &item, int folderIndex,
     description->setFont(sized(font(), 13));
     setInk(description, kGrey);
 
-    auto *time = new QLabel(shownTime(item), this);
+    // Time and folder tag give way before "推送" does: a narrow column cuts them with an
+    // ellipsis and the button stays whole.
+    auto *time = time_ = new ElidedText(shownTime(item), 1, this);
     time->setObjectName(QStringLiteral("wordTime"));
-    time->setTextFormat(Qt::PlainText);
     time->setFont(sized(font(), 11));
+    time->setSizePolicy(shrinkable(time->sizePolicy()));
     setInk(time, kGrey);
 
     auto *bottom = new QHBoxLayout;
-    bottom->setSpacing(8);
+    bottom->setSpacing(kBottomGap);
     bottom->addWidget(time);
     if (!item.folderTitle.isEmpty()) {
         auto *tag = new ElidedText(item.folderTitle, 1, this);
         tag->setObjectName(QStringLiteral("wordFolderTag"));
         tag->setFont(sized(font(), 11));
         setInk(tag, QColor::fromRgba(AppTheme::seedColor));
-        const int textWidth = tag->fontMetrics().horizontalAdvance(item.folderTitle);
-        tag->setFixedWidth(std::min(kTagMaxWidth, textWidth));
+        tag->setMaximumWidth(kTagMaxWidth);
+        tag->setSizePolicy(shrinkable(tag->sizePolicy()));
         auto *frame = new QFrame(this);
+        tagFrame_ = frame;
         frame->setObjectName(QStringLiteral("wordFolderFrame"));
         frame->setStyleSheet(
             QStringLiteral("#wordFolderFrame { border: 1px solid #8CC9C9; border-radius: 4px; }"));
-        frame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *inner = new QHBoxLayout(frame);
         inner->setContentsMargins(5, 1, 5, 1);
         inner->addWidget(tag);
@@ -174,7 +191,7 @@ WidgetWordItem::WidgetWordItem(const WordItem &item, int folderIndex,
     push_->setFocusPolicy(Qt::NoFocus);
     push_->setCursor(Qt::PointingHandCursor);
     push_->setFixedHeight(28);
-    push_->setStyleSheet(QStringLiteral("QPushButton { padding: 0 16px; border-radius: 13px;"
+    push_->setStyleSheet(QStringLiteral("QPushButton { padding: 0 14px; border-radius: 13px;"
                                         " font-size: %1px; }")
                              .arg(qRound(13 * AppTheme::textScale())));
     bottom->addWidget(push_);
@@ -203,6 +220,22 @@ void WidgetWordItem::paintEvent(QPaintEvent *) {
     painter.setPen(QPen(kBorder, 1));
     painter.setBrush(kCard);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
+void WidgetWordItem::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (!tagFrame_)
+        return;
+    // The tag goes away before the time is cut: a tag of an ellipsis alone says nothing.
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right() - push_->sizeHint().width() -
+                     time_->sizeHint().width() - 3 * kBottomGap;
+    const int tagLeast = tagFrame_->layout()->contentsMargins().left() +
+                         tagFrame_->layout()->contentsMargins().right() +
+                         tagFrame_->findChild<ElidedText *>()->fontMetrics().horizontalAdvance(
+                             item_.folderTitle.left(1) + QChar(0x2026)) +
+                         2;
+    tagFrame_->setVisible(room >= tagLeast);
 }
 
 void WidgetWordItem::showEvent(QShowEvent *event) {

@@ -38,6 +38,7 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -73,6 +74,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     WordItem item_;
@@ -80,5 +82,7 @@ private:
     std::function<void(qint64, int)> onPush_;
     QPushButton *push_;
     WidgetTopRibbon *ribbon_ = nullptr;
+    ElidedText *time_ = nullptr;
+    QWidget *tagFrame_ = nullptr;
     bool fadedIn_ = false;
 };
