@@ -41,6 +41,12 @@ QPoint controlCenter(const QSize &window, int fromRight);
 QPoint moveHandleCenter(const QSize &window);
 // The preference's value in the program's preferences text, as JSON.
 QJsonValue preference(const QString &preferences, const QString &key);
+// The interaction folder page in the 1200 x 800 window shows its first category selected and
+// that category's lines.
+bool interactionFolderShown(const QImage &shot);
+// From the interaction folder page: its first line card, the mode picker's constant-speed card,
+// then the see-through interaction board at its default opacity; false when it did not come.
+bool openInteractionBoard(const ProgramRun &program, const QString &window);
 
 // The window manager (Debian's openbox) for the length of a test.
 class Openbox {
