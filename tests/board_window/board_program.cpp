@@ -83,6 +83,12 @@ QImage settledPicture(const std::function<QImage()> &shot, int quietMs, int time
     return last;
 }
 
+QStringList constantSpeedChips() {
+    return {QStringLiteral("开始滚动"),  QStringLiteral("循环"),     QStringLiteral("重播"),
+            QStringLiteral("切换台词"),  QStringLiteral("透明悬浮"), QStringLiteral("文字设置"),
+            QStringLiteral("辅助线设置")};
+}
+
 QPoint chipCenter(const QSize &window, const QStringList &shown, const QString &label) {
     // The chips' widths come from the same fonts the program uses on this machine.
     QWidget root;

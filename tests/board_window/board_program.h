@@ -32,6 +32,8 @@ QColor edgePixel(const QString &window);
 // Waits until the picture has stayed the same for `quietMs` (the program has drawn its last
 // frame of a change), at most `timeoutMs`; yields the last picture.
 QImage settledPicture(const std::function<QImage()> &shot, int quietMs, int timeoutMs = 20000);
+// The bottom bar's chips of a board in constant-speed mode, in order.
+QStringList constantSpeedChips();
 // Where the centre of a chip of the bottom bar lies in the window, the chips shown being
 // `shown` in order (a 28 px gap after "切换台词").
 QPoint chipCenter(const QSize &window, const QStringList &shown, const QString &label);

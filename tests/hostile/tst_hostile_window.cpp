@@ -36,14 +36,20 @@ void moveMouse(const ProgramWindow &window, const QPoint &at) {
         {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
 }
 
+// Text pixels inside the area, darker than `lightness` (a dialog's rows are dark on white,
+// its unselected folder chips grey on light grey).
+int darkPixels(const QImage &shot, const QRect &area, int lightness = 110) {
+    int dark = 0;
+    const QRect inside = area.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            dark += shot.pixelColor(x, y).lightness() < lightness ? 1 : 0;
+    return dark;
+}
+
 // Some dark text in the area (the screens are light): the screen has shown its texts.
 bool showsText(const ProgramWindow &window, const QRect &area) {
-    const QImage shot = window.program->grab(frameOf(window));
-    int dark = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            dark += shot.pixelColor(x, y).lightness() < 110 ? 1 : 0;
-    return dark > 40;
+    return darkPixels(window.program->grab(frameOf(window)), area) > 40;
 }
 
 // Polls the condition, running the event loop, until it holds or the real time is up.
@@ -87,7 +93,7 @@ bool restOn(const ProgramWindow &window, const QList<QPoint> &points) {
     return window.program->visibleWindows().contains(window.window);
 }
 
-// The points of a column (or row) from `from` to `to` in steps of `step`.
+// `steps` + 1 points evenly along the line from `from` to `to`.
 QList<QPoint> pointsAlong(const QPoint &from, const QPoint &to, int steps) {
     QList<QPoint> points;
     for (int i = 0; i <= steps; ++i)
@@ -106,21 +112,6 @@ QRect whitePatch(const QImage &shot) {
     return box;
 }
 
-// Text pixels inside the area, darker than `lightness` (a dialog's rows are dark on white,
-// its unselected folder chips grey on light grey).
-int darkPixels(const QImage &shot, const QRect &area, int lightness = 110) {
-    int dark = 0;
-    const QRect inside = area.intersected(shot.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            dark += shot.pixelColor(x, y).lightness() < lightness ? 1 : 0;
-    return dark;
-}
-
-const QStringList kConstantSpeedChips = {QStringLiteral("开始滚动"),  QStringLiteral("循环"),
-                                         QStringLiteral("重播"),      QStringLiteral("切换台词"),
-                                         QStringLiteral("透明悬浮"),  QStringLiteral("文字设置"),
-                                         QStringLiteral("辅助线设置")};
 } // namespace
 
 class TestHostileWindow : public QObject {
@@ -242,8 +233,8 @@ private Q_SLOTS:
         QVERIFY(restOn(window, pointsAlong(QPoint(20, bar), QPoint(size.width() - 20, bar), 8)));
 
         const QColor withoutDialog = BoardProgram::edgePixel(window.window);
-        window.click(
-            BoardProgram::chipCenter(size, kConstantSpeedChips, QStringLiteral("切换台词")));
+        window.click(BoardProgram::chipCenter(size, BoardProgram::constantSpeedChips(),
+                                              QStringLiteral("切换台词")));
         QVERIFY(waitUntil([&] { return BoardProgram::edgePixel(window.window) != withoutDialog; },
                           15000));
         // The dialog's rows (below its search row and folder chips) and its folder chips right of
