@@ -23,6 +23,12 @@ QString run(const QString &program, const QStringList &arguments) {
     return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
+// The folder page in the 1200 x 800 window: its first card and the mode picker's first card.
+const QPoint kFirstLineCard(700, 330);
+const QRect kSelectedCategoryIcon(326, 240, 28, 28);
+const QRect kLineMenus(1110, 300, 40, 420); // the line cards' three dots
+const QPoint kConstantSpeedMode(405, 418);
+constexpr QRgb kSeed = 0xFF249393;
 } // namespace
 
 ProgramRun::Start signedInAt(const StandinProcess &standin, const QString &location) {
@@ -77,6 +83,12 @@ QImage settledPicture(const std::function<QImage()> &shot, int quietMs, int time
     return last;
 }
 
+QStringList constantSpeedChips() {
+    return {QStringLiteral("开始滚动"),  QStringLiteral("循环"),     QStringLiteral("重播"),
+            QStringLiteral("切换台词"),  QStringLiteral("透明悬浮"), QStringLiteral("文字设置"),
+            QStringLiteral("辅助线设置")};
+}
+
 QPoint chipCenter(const QSize &window, const QStringList &shown, const QString &label) {
     // The chips' widths come from the same fonts the program uses on this machine.
     QWidget root;
@@ -115,6 +127,30 @@ QJsonValue preference(const QString &preferences, const QString &key) {
         .value(key)
         .toObject()
         .value(QStringLiteral("value"));
+}
+
+bool interactionFolderShown(const QImage &shot) {
+    return ScreenPixels::count(shot, kSelectedCategoryIcon, kSeed, 40) > 100 &&
+           ScreenPixels::count(shot, kLineMenus, 0x4E5969, 40) > 5;
+}
+
+bool openInteractionBoard(const ProgramRun &program, const QString &window) {
+    if (!QTest::qWaitFor([&window] { return interactionFolderShown(grabWindow(window)); }, 20000))
+        return false;
+    // A window manager that has just mapped the window may take a first click for itself.
+    const auto picking = [&window] { return ScreenPixels::dimmed(grabWindow(window)); };
+    for (int attempt = 0; attempt < 3 && !picking(); ++attempt) {
+        program.click(window, kFirstLineCard);
+        if (QTest::qWaitFor(picking, 4000))
+            break;
+    }
+    if (!picking())
+        return false;
+    program.click(window, kConstantSpeedMode);
+    // The see-through board at its default opacity 0.7, left of its lower panel's text.
+    return QTest::qWaitFor(
+        [&window] { return grabWindow(window).pixelColor(QPoint(66 + 40, 700)).alpha() == 179; },
+        15000);
 }
 
 Openbox::Openbox() {

@@ -32,6 +32,8 @@ QColor edgePixel(const QString &window);
 // Waits until the picture has stayed the same for `quietMs` (the program has drawn its last
 // frame of a change), at most `timeoutMs`; yields the last picture.
 QImage settledPicture(const std::function<QImage()> &shot, int quietMs, int timeoutMs = 20000);
+// The bottom bar's chips of a board in constant-speed mode, in order.
+QStringList constantSpeedChips();
 // Where the centre of a chip of the bottom bar lies in the window, the chips shown being
 // `shown` in order (a 28 px gap after "切换台词").
 QPoint chipCenter(const QSize &window, const QStringList &shown, const QString &label);
@@ -41,6 +43,12 @@ QPoint controlCenter(const QSize &window, int fromRight);
 QPoint moveHandleCenter(const QSize &window);
 // The preference's value in the program's preferences text, as JSON.
 QJsonValue preference(const QString &preferences, const QString &key);
+// The interaction folder page in the 1200 x 800 window shows its first category selected and
+// that category's lines.
+bool interactionFolderShown(const QImage &shot);
+// From the interaction folder page: its first line card, the mode picker's constant-speed card,
+// then the see-through interaction board at its default opacity; false when it did not come.
+bool openInteractionBoard(const ProgramRun &program, const QString &window);
 
 // The window manager (Debian's openbox) for the length of a test.
 class Openbox {

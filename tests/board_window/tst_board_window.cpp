@@ -11,10 +11,6 @@
 using namespace BoardProgram;
 
 namespace {
-const QStringList kConstantSpeedChips = {QStringLiteral("开始滚动"),  QStringLiteral("循环"),
-                                         QStringLiteral("重播"),      QStringLiteral("切换台词"),
-                                         QStringLiteral("透明悬浮"),  QStringLiteral("文字设置"),
-                                         QStringLiteral("辅助线设置")};
 
 // An empty spot of the board: left of the text, above the bottom bar.
 QPoint emptySpot(const QRect &frame) {
@@ -83,7 +79,7 @@ void TestBoardWindow::boardRoad() {
     // The opacity dialog: a key step on its slider stores 65 and the board shows it.
     const QColor withoutDialog = edgePixel(window);
     program.click(window,
-                  chipCenter(frame.size(), kConstantSpeedChips, QStringLiteral("透明悬浮")));
+                  chipCenter(frame.size(), constantSpeedChips(), QStringLiteral("透明悬浮")));
     QTRY_VERIFY_WITH_TIMEOUT(edgePixel(window) != withoutDialog, 10000);
     program.key(QStringLiteral("Left"));
     QTRY_VERIFY_WITH_TIMEOUT(

@@ -11,18 +11,12 @@
 using namespace BoardProgram;
 
 namespace {
-// The folder page in the 1200 x 800 window: its first card and the mode picker's first card.
-const QPoint kFirstLineCard(700, 330);
-const QRect kSelectedCategoryIcon(326, 240, 28, 28);
-const QRect kLineMenus(1110, 300, 40, 420); // the line cards' three dots
-const QPoint kConstantSpeedMode(405, 418);
 // The board in the same window: rails 66 wide, the prompter area 800 x 11/30 high.
 constexpr int kRail = 66;
 constexpr int kPrompterHeight = 293;
 const QPoint kSystemCategory(33, 30); // left rail: 欢迎新人, then 我的常用语
 const QPoint kOwnCategory(33, 100);
 constexpr QRgb kBadgeRed = 0xFFFF5A5F;
-constexpr QRgb kSeed = 0xFF249393;
 
 struct YuleRun {
     StandinProcess standin;
@@ -71,29 +65,7 @@ struct YuleRun {
     // Where the window controls show while the board is hovered.
     QRect controls() const { return QRect(control(4).x() - 30, 12, 220, 30); }
 
-    // Opens the board from the folder page's first line, in constant-speed mode.
-    bool openBoard() {
-        // The first category selected and its lines shown (the dots of their menus).
-        if (!QTest::qWaitFor(
-                [this] {
-                    const QImage now = shot();
-                    return ScreenPixels::count(now, kSelectedCategoryIcon, kSeed, 40) > 100 &&
-                           ScreenPixels::count(now, kLineMenus, 0x4E5969, 40) > 5;
-                },
-                20000))
-            return false;
-        // A window manager that has just mapped the window may take a first click for itself.
-        for (int attempt = 0; attempt < 3 && !ScreenPixels::dimmed(shot()); ++attempt) {
-            click(kFirstLineCard);
-            QTest::qWaitFor([this] { return ScreenPixels::dimmed(shot()); }, 4000);
-        }
-        if (!ScreenPixels::dimmed(shot()))
-            return false;
-        click(kConstantSpeedMode);
-        // The see-through board at its default opacity 0.7.
-        return QTest::qWaitFor(
-            [this] { return shot().pixelColor(QPoint(kRail + 40, 700)).alpha() == 179; }, 15000);
-    }
+    bool openBoard() const { return openInteractionBoard(*program, window); }
 };
 
 // Waits until the area has shown the same picture for `quietMs`.
@@ -164,8 +136,7 @@ void TestEntertainmentBoardWindow::boardRoad() {
     QTRY_VERIFY_WITH_TIMEOUT(ScreenPixels::dimmed(run.program->grab(run.frame())), 10000);
     run.program->key(QStringLiteral("Return"));
     QTRY_VERIFY_WITH_TIMEOUT(run.shot().pixelColor(QPoint(kRail + 40, 700)).alpha() == 255, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        ScreenPixels::count(run.shot(), kSelectedCategoryIcon, kSeed, 40) > 100, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(interactionFolderShown(run.shot()), 10000);
     QCOMPARE(run.frame().size(), QSize(1200, 800));
 }
 

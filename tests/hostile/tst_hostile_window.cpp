@@ -2,12 +2,17 @@
 // description, folder, category and line name, the nickname and the course titles hold markup
 // (an image of /dev/zero among it), "&", emoji, right-to-left text, line breaks and 10,000
 // characters. Each screen shows them as text, and resting the mouse on the console's titles
-// shows their tooltips without reading any file: the program stays alive throughout.
+// shows their tooltips without reading any file; the script board with its script-switching
+// dialog and the interaction board take the mouse over their titles, chips, rows and category
+// rails: the program stays alive throughout.
+#include "../board_window/board_program.h"
 #include "program_run.h"
 #include "test_support.h"
+#include "widgets/board/board_bottom_bar.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QScreen>
 #include <QTest>
 #include <QThread>
@@ -31,14 +36,20 @@ void moveMouse(const ProgramWindow &window, const QPoint &at) {
         {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
 }
 
+// Text pixels inside the area, darker than `lightness` (a dialog's rows are dark on white,
+// its unselected folder chips grey on light grey).
+int darkPixels(const QImage &shot, const QRect &area, int lightness = 110) {
+    int dark = 0;
+    const QRect inside = area.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            dark += shot.pixelColor(x, y).lightness() < lightness ? 1 : 0;
+    return dark;
+}
+
 // Some dark text in the area (the screens are light): the screen has shown its texts.
 bool showsText(const ProgramWindow &window, const QRect &area) {
-    const QImage shot = window.program->grab(frameOf(window));
-    int dark = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            dark += shot.pixelColor(x, y).lightness() < 110 ? 1 : 0;
-    return dark > 40;
+    return darkPixels(window.program->grab(frameOf(window)), area) > 40;
 }
 
 // Polls the condition, running the event loop, until it holds or the real time is up.
@@ -69,6 +80,38 @@ QStringList otherWindows(const ProgramWindow &window) {
     windows.removeAll(window.window);
     return windows;
 }
+
+// Rests the mouse on each point in turn, long enough for a tooltip to come (Qt's wake-up delay
+// is 700 ms), then checks the program is still running with its window shown.
+bool restOn(const ProgramWindow &window, const QList<QPoint> &points) {
+    for (const QPoint &at : points) {
+        moveMouse(window, at);
+        QTest::qWait(800); // the tooltip's own delay: nothing to wait on in another process
+        if (!window.program->running())
+            return false;
+    }
+    return window.program->visibleWindows().contains(window.window);
+}
+
+// `steps` + 1 points evenly along the line from `from` to `to`.
+QList<QPoint> pointsAlong(const QPoint &from, const QPoint &to, int steps) {
+    QList<QPoint> points;
+    for (int i = 0; i <= steps; ++i)
+        points << from + (to - from) * i / steps;
+    return points;
+}
+
+// The white patch an overlay dialog draws on the dimmed board: the bounding box of the white
+// pixels, every 4th one looked at.
+QRect whitePatch(const QImage &shot) {
+    QRect box;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            if (qGray(shot.pixel(x, y)) > 250 && qAlpha(shot.pixel(x, y)) == 255)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 } // namespace
 
 class TestHostileWindow : public QObject {
@@ -158,6 +201,132 @@ private Q_SLOTS:
                                     0x000000, 90) > 200);
         moveMouse(window, QPoint(10, 790));
         QVERIFY(window.program->running());
+    }
+
+    // A hostile script's board: the mouse over the board and its bottom bar, then the
+    // script-switching dialog with hostile titles and folder chips, resting on its rows.
+    void scriptBoardAndItsSwitchDialog() {
+        qint64 script = 0;
+        for (const QJsonValue &item : standin_->scripts(token_))
+            if (item[QStringLiteral("id")].toInteger() != 14)
+                script = item[QStringLiteral("id")].toInteger();
+        QVERIFY(script != 0);
+        ProgramWindow window;
+        QVERIFY(window.open(standin_->port(),
+                            {token_, QStringLiteral("/board/%1?mode=board").arg(script)}));
+        // The see-through board at its default opacity.
+        QVERIFY(waitUntil(
+            [&] {
+                return BoardProgram::grabWindow(window.window)
+                           .pixelColor(5, frameOf(window).height() / 2)
+                           .alpha() == 179;
+            },
+            30000));
+        ProgramRun::xdotool(
+            {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window.window});
+        const QSize size = frameOf(window).size();
+        moveMouse(window, QPoint(size.width() / 2, size.height() / 2));
+        QVERIFY(waitUntil([&] { return BoardProgram::controlsShown(window.window); }, 15000));
+        const int bar = size.height() - BoardBottomBar::kHeight / 2;
+        QVERIFY(restOn(window, pointsAlong(QPoint(20, size.height() / 3),
+                                           QPoint(size.width() - 20, size.height() / 3), 4)));
+        QVERIFY(restOn(window, pointsAlong(QPoint(20, bar), QPoint(size.width() - 20, bar), 8)));
+
+        const QColor withoutDialog = BoardProgram::edgePixel(window.window);
+        window.click(BoardProgram::chipCenter(size, BoardProgram::constantSpeedChips(),
+                                              QStringLiteral("切换台词")));
+        QVERIFY(waitUntil([&] { return BoardProgram::edgePixel(window.window) != withoutDialog; },
+                          15000));
+        // The dialog's rows (below its search row and folder chips) and its folder chips right of
+        // "全部" show their titles.
+        QRect rows, chips;
+        const bool titlesShown = waitUntil(
+            [&] {
+                const QImage shot = BoardProgram::grabWindow(window.window);
+                const QRect dialog = whitePatch(shot);
+                rows = dialog.adjusted(16, 110, -16, -50);
+                chips = QRect(dialog.left() + 80, dialog.top() + 64, dialog.width() - 100, 36);
+                return dialog.height() > 200 && darkPixels(shot, rows) > 400 &&
+                       darkPixels(shot, chips, 180) > 40;
+            },
+            30000);
+        BoardProgram::grabWindow(window.window)
+            .save(buildPath(QStringLiteral("hostile-board-switch.png")));
+        QVERIFY2(titlesShown,
+                 window.program->running() ? "no titles in the dialog" : "the program ended");
+        QVERIFY(restOn(window, pointsAlong(chips.topLeft() + QPoint(20, 18),
+                                           chips.topRight() + QPoint(-20, 18), 4)));
+        QVERIFY(restOn(window, pointsAlong(rows.topLeft() + QPoint(rows.width() / 3, 10),
+                                           rows.bottomLeft() + QPoint(rows.width() / 3, -10), 8)));
+        // Still answering: Escape closes the dialog.
+        window.program->key(QStringLiteral("Escape"));
+        QVERIFY(waitUntil([&] { return BoardProgram::edgePixel(window.window) == withoutDialog; },
+                          15000));
+        QVERIFY(window.program->running());
+    }
+
+    // The interaction board on a hostile line: the mouse over its category rails and the lower
+    // panel's title, then its exit back to the folder page still answers.
+    void interactionBoard() {
+        ProgramWindow window;
+        QVERIFY(window.open(standin_->port(), {token_, QStringLiteral("/entertainment-folder")}));
+        QVERIFY(BoardProgram::openInteractionBoard(*window.program, window.window));
+        ProgramRun::xdotool(
+            {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window.window});
+        const QSize size = frameOf(window).size();
+        // The line on the prompter and in the lower panel, below its title.
+        constexpr int kRail = 66;
+        constexpr int kPanelTop = 293 + 16;
+        const QRect prompterText(kRail + 10, 95, 400, 40);
+        const QRect panelText(kRail + 10, kPanelTop + 52, size.width() - 2 * kRail - 30, 120);
+        const QRect panelTitle(kRail + 10, kPanelTop + 4, 300, 40);
+        QVERIFY(waitUntil(
+            [&] {
+                const QImage shot = BoardProgram::grabWindow(window.window);
+                return BoardProgram::brightPixels(shot, prompterText) > 150 &&
+                       BoardProgram::brightPixels(shot, panelText) > 150 &&
+                       BoardProgram::brightPixels(shot, panelTitle) > 40;
+            },
+            20000));
+        BoardProgram::grabWindow(window.window)
+            .save(buildPath(QStringLiteral("hostile-interaction-board.png")));
+        QVERIFY(restOn(
+            window, pointsAlong(QPoint(kRail / 2, 30), QPoint(kRail / 2, size.height() - 30), 8)));
+        QVERIFY(
+            restOn(window, pointsAlong(QPoint(size.width() - kRail / 2, 30),
+                                       QPoint(size.width() - kRail / 2, size.height() - 30), 8)));
+        QVERIFY(restOn(window, pointsAlong(panelTitle.topLeft() + QPoint(10, 20),
+                                           panelTitle.topRight() + QPoint(0, 20), 3)));
+        // A category of its own: another line shows in the panel.
+        const QImage before = BoardProgram::grabWindow(window.window).copy(panelText);
+        window.click(QPoint(kRail / 2, 100));
+        QVERIFY2(
+            waitUntil(
+                [&] { return BoardProgram::grabWindow(window.window).copy(panelText) != before; },
+                15000),
+            window.program->running() ? "the panel did not change" : "the program ended");
+
+        // Exit, at the prompter area's top right inside the rail: the question, then the folder
+        // page.
+        moveMouse(window, QPoint(size.width() / 2, size.height() / 2));
+        const QRect controls(size.width() - kRail - 220, 12, 210, 30);
+        QVERIFY(waitUntil(
+            [&] {
+                return BoardProgram::brightPixels(BoardProgram::grabWindow(window.window),
+                                                  controls) > 20;
+            },
+            15000));
+        window.click(BoardProgram::controlCenter(QSize(size.width() - kRail, size.height()), 0) +
+                     QPoint(0, -4));
+        QVERIFY(waitUntil(
+            [&] { return ScreenPixels::dimmed(window.program->grab(frameOf(window))); }, 15000));
+        window.program->key(QStringLiteral("Return"));
+        QVERIFY(waitUntil(
+            [&] {
+                return BoardProgram::interactionFolderShown(
+                    BoardProgram::grabWindow(window.window));
+            },
+            20000));
     }
 
     // Under a white cover, so what the last program left on the screen (there is no

@@ -46,7 +46,8 @@ FolderChip::FolderChip(const QString &label, bool selected, QWidget *parent)
 QSize FolderChip::sizeHint() const {
     QFont bold = font();
     bold.setBold(true);
-    return {QFontMetrics(bold).horizontalAdvance(label_) + 2 * kPaddingX, chipHeight};
+    return {QFontMetrics(bold).size(Qt::TextSingleLine, label_).width() + 2 * kPaddingX,
+            chipHeight};
 }
 
 void FolderChip::setSelected(bool selected) {
@@ -82,7 +83,11 @@ void FolderChip::paintEvent(QPaintEvent *) {
     text.setBold(shown_ >= 0.5);
     painter.setFont(text);
     painter.setPen(mix(kGrey, kSeed, shown_));
-    painter.drawText(box, Qt::AlignCenter, label_);
+    // From the left padding on one line: the chip is as wide as the bold label, so a centred
+    // plain label of a long title began thousands of pixels in, and a title with line breaks
+    // was centred as a block taller than the chip, both out of sight.
+    painter.drawText(box.adjusted(kPaddingX - 1, 0, 1 - kPaddingX, 0),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label_);
 }
 
 void FolderChip::mouseReleaseEvent(QMouseEvent *event) {
