@@ -4,6 +4,7 @@
 // label may be narrower than its text only when it shows the text cut with an ellipsis.
 #include "core/router/app_router.h"
 #include "core/window/window_manager.h"
+#include "inner_screen_rows.h"
 #include "main/app.h"
 #include "standin_fixture.h"
 #include "test_support.h"
@@ -101,25 +102,7 @@ class TestScreenGeometry : public QObject {
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(standin_.started(), qPrintable(standin_.error())); }
 
-    void nothingIsCut_data() {
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QSize>("size");
-        const QStringList routes{QStringLiteral("/home"),
-                                 QStringLiteral("/phrases"),
-                                 QStringLiteral("/prompter-console"),
-                                 QStringLiteral("/course-tutorials"),
-                                 QStringLiteral("/official-speeches/live"),
-                                 QStringLiteral("/video-script"),
-                                 QStringLiteral("/doc-script"),
-                                 QStringLiteral("/image-ocr"),
-                                 QStringLiteral("/recover"),
-                                 QStringLiteral("/sensitive"),
-                                 QStringLiteral("/entertainment-folder")};
-        for (const QString &route : routes)
-            for (const QSize size : {QSize(1000, 700), QSize(1920, 1080)})
-                QTest::addRow("%s-%dx%d", qPrintable(route.mid(1)), size.width(), size.height())
-                    << route << size;
-    }
+    void nothingIsCut_data() { addInnerScreenRows(); }
     void nothingIsCut() {
         QFETCH(QString, route);
         QFETCH(QSize, size);

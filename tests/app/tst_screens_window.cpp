@@ -1,6 +1,7 @@
 // Every inner screen of the real program against the stand-in, at the smallest size the frame
 // allows and at full HD: the window takes the size and the screen is drawn out to its edges.
 // Whether anything inside is cut is checked on the widget tree in tst_screen_geometry.
+#include "inner_screen_rows.h"
 #include "program_run.h"
 #include "test_support.h"
 
@@ -19,25 +20,7 @@ class TestScreensWindow : public QObject {
 private Q_SLOTS:
     void initTestCase() { QVERIFY(standin_.started()); }
 
-    void everyScreenHoldsItsSize_data() {
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QSize>("size");
-        const QStringList routes{QStringLiteral("/home"),
-                                 QStringLiteral("/phrases"),
-                                 QStringLiteral("/prompter-console"),
-                                 QStringLiteral("/course-tutorials"),
-                                 QStringLiteral("/official-speeches/live"),
-                                 QStringLiteral("/video-script"),
-                                 QStringLiteral("/doc-script"),
-                                 QStringLiteral("/image-ocr"),
-                                 QStringLiteral("/recover"),
-                                 QStringLiteral("/sensitive"),
-                                 QStringLiteral("/entertainment-folder")};
-        for (const QString &route : routes)
-            for (const QSize size : {QSize(1000, 700), QSize(1920, 1080)})
-                QTest::addRow("%s-%dx%d", qPrintable(route.mid(1)), size.width(), size.height())
-                    << route << size;
-    }
+    void everyScreenHoldsItsSize_data() { addInnerScreenRows(); }
     void everyScreenHoldsItsSize() {
         QFETCH(QString, route);
         QFETCH(QSize, size);
