@@ -177,7 +177,8 @@ private Q_SLOTS:
         // Tooltips show for the active window only.
         ProgramRun::xdotool(
             {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window.window});
-        const QRect library(300, 360, 250, 380);
+        // Below the search lines and the folder chips, where the cards and their "推送" are.
+        const QRect library(300, 410, 250, 330);
         QPoint push;
         QVERIFY(waitUntil(
             [&] {
