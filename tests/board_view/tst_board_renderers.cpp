@@ -7,6 +7,7 @@
 #include "widgets/board/widget_ai_word_render.h"
 #include "widgets/board/widget_xu_xian_render.h"
 
+#include <QPainter>
 #include <QTest>
 
 using namespace board_test;
@@ -87,6 +88,8 @@ private Q_SLOTS:
     void guideLinePlacement_data();
     void guideLinePlacement();
     void guideLineIsTintedDashes();
+    void listOnItsBackgroundLooksAsOverIt_data();
+    void listOnItsBackgroundLooksAsOverIt();
 };
 
 void TestBoardRenderers::readPartIsGreyedOnlyInSpeechMode_data() {
@@ -365,6 +368,89 @@ void TestBoardRenderers::guideLineIsTintedDashes() {
     }
     QVERIFY(gap);      // dashed, not solid
     QVERIFY(repeated); // repeated across the width
+}
+
+void TestBoardRenderers::listOnItsBackgroundLooksAsOverIt_data() {
+    QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<bool>("halfScreen");
+    QTest::addColumn<int>("read");
+    QTest::addColumn<qreal>("offset");
+    QTest::newRow("at the start") << false << false << 0 << 0.0;
+    QTest::newRow("a line across the guide line") << false << false << 0 << 12.0;
+    QTest::newRow("mirrored") << true << false << 0 << 12.0;
+    QTest::newRow("half the width: the line runs past the list") << false << true << 0 << 12.0;
+    QTest::newRow("read part greyed") << false << false << 30 << 12.0;
+}
+
+// A list that draws its own background (and the guide line beneath its text) shows what the
+// board showed when the list was drawn over the board's background and guide line.
+void TestBoardRenderers::listOnItsBackgroundLooksAsOverIt() {
+    QFETCH(bool, mirrored);
+    QFETCH(bool, halfScreen);
+    QFETCH(int, read);
+    QFETCH(qreal, offset);
+    const QColor background(20, 40, 200, 179);
+    TestViewModel viewModel;
+    viewModel.segmentTexts = {QStringLiteral("MMMM MMMM MMMM MMMM MMMM MMMM MMMM MMMM"),
+                              QStringLiteral("WWWW WWWW WWWW WWWW WWWW WWWW WWWW WWWW")};
+    viewModel.top = 40;
+    viewModel.ai = read > 0;
+    viewModel.index = read;
+    viewModel.halfScreen = halfScreen;
+    // The board page's stack: its background, the guide line, the text on top.
+    class Board : public QWidget {
+    public:
+        QColor fill;
+        void paintEvent(QPaintEvent *) override {
+            QPainter painter(this);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(rect(), fill);
+        }
+    } board;
+    board.fill = background;
+    board.resize(400, 200);
+    WidgetXuXianRender line(viewModel, &board);
+    line.resize(board.size());
+    line.setConfig(BoardGuideLineLook{QColor(255, 255, 0), 80});
+    WidgetAiWordRender render(viewModel, &board);
+    render.resize(board.size());
+    render.setHeight(board.height());
+    BoardTextLook look = redLook();
+    look.isMirror = mirrored;
+    render.setConfig(look);
+    BoardScriptList &list = render.list();
+    list.setUnderlay(&line);
+    list.jumpTo(offset);
+    QCOMPARE(list.scrollOffset(), offset);
+    const auto shown = [&board] {
+        QImage image(board.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        board.render(&image);
+        return image;
+    };
+    const QImage over = shown();
+    list.setBackground(background);
+    QVERIFY(list.testAttribute(Qt::WA_OpaquePaintEvent));
+    const QImage own = shown();
+    int differing = 0;
+    for (int y = 0; y < over.height(); ++y)
+        for (int x = 0; x < over.width(); ++x) {
+            const QRgb a = over.pixel(x, y);
+            const QRgb b = own.pixel(x, y);
+            differing += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                   std::abs(qBlue(a) - qBlue(b)),
+                                   std::abs(qAlpha(a) - qAlpha(b))}) > 2;
+        }
+    QCOMPARE(differing, 0);
+    // There was a guide line and text to compare.
+    int yellow = 0;
+    for (int x = 0; x < over.width(); ++x)
+        yellow += qGreen(over.pixel(x, 40)) > 150 && qBlue(over.pixel(x, 40)) < 150;
+    QVERIFY(yellow > 50);
+    const QImage rgb = over.convertToFormat(QImage::Format_RGB32);
+    QVERIFY(countPixels(rgb, rgb.rect()).red > 100);
+    if (offset > 0) // a line of text crosses the guide line
+        QVERIFY(countPixels(rgb, QRect(0, 40, rgb.width(), 2)).red + countPixels(rgb, QRect(0, 40, rgb.width(), 2)).grey > 10);
 }
 
 QTEST_MAIN(TestBoardRenderers)

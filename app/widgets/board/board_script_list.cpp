@@ -2,6 +2,7 @@
 
 #include "core/utils/clock.h"
 #include "widgets/board/board_segment_text.h"
+#include "widgets/board/widget_xu_xian_render.h"
 #include "widgets/frame_clock.h"
 
 #include <QApplication>
@@ -85,6 +86,20 @@ void BoardScriptList::setMirrored(bool mirrored) {
     if (mirrored == mirrored_)
         return;
     mirrored_ = mirrored;
+    update();
+}
+
+void BoardScriptList::setBackground(const QColor &color) {
+    if (color == background_)
+        return;
+    background_ = color;
+    // An opaque widget is drawn alone: Qt paints nothing beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent, color.isValid());
+    update();
+}
+
+void BoardScriptList::setUnderlay(WidgetXuXianRender *guideLine) {
+    underlay_ = guideLine;
     update();
 }
 
@@ -356,14 +371,19 @@ void BoardScriptList::updateIfMoved() {
 void BoardScriptList::paintEvent(QPaintEvent *) {
     layOutViewport();
     QPainter painter(this);
+    const bool opaque = background_.isValid();
+    if (opaque)
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
     const qreal offset = drawnOffset();
     paintedOffset_ = offset;
     paintedThumb_ = thumbOnDevice();
     const int count = layouts_.count();
     const int first = count ? layouts_.segmentAt(std::max<qreal>(offset - topSpacer_, 0)) : 0;
     int last = first - 1;
-    BoardSegmentLook look{width(), 0,          devicePixelRatioF(),          kHorizontalMargin,
-                          0,       textColor_, QColor::fromRgba(kReadColor), mirrored_};
+    const qreal dpr = devicePixelRatioF();
+    BoardSegmentLook look{width(),    0,          dpr,       kHorizontalMargin,
+                          0,          textColor_, QColor::fromRgba(kReadColor),
+                          mirrored_,  background_};
     // While the width changes from paint to paint (a resize drag), an image would be drawn for
     // one frame only: the text is set straight into the window until the width holds. Mirrored
     // text keeps its images, which flip the glyphs exactly as they are drawn upright.
@@ -371,6 +391,8 @@ void BoardScriptList::paintEvent(QPaintEvent *) {
     paintedWidth_ = width();
     if (widthChanging)
         images_.clear();
+    // Where the rows drawn so far end: with a background, rows no image covers are filled.
+    qreal drawnBottom = 0;
     for (int i = first; i < count; ++i) {
         const qreal top = topSpacer_ + layouts_.top(i) - offset;
         if (top >= height())
@@ -379,12 +401,26 @@ void BoardScriptList::paintEvent(QPaintEvent *) {
         look.height = layouts_.height(i);
         look.read =
             std::clamp(readIndex_ - layouts_.textStart(i), 0, int(layouts_.segment(i).text.size()));
-        if ((widthChanging && !mirrored_) || look.height * look.devicePixelRatio > kMaxImageHeight)
-            paintDirectly(painter, i, top, look.read);
-        else
-            painter.drawImage(QPointF(0, top), images_.image(i, layouts_.layout(i), look));
+        const qreal imageTop = std::round(top * dpr) / dpr; // images land on whole device pixels
+        if (opaque)
+            fillBackground(painter, drawnBottom, imageTop);
+        if ((widthChanging && !mirrored_) || look.height * dpr > kMaxImageHeight) {
+            if (opaque)
+                fillBackground(painter, imageTop, imageTop + look.height);
+            paintDirectly(painter, i, imageTop, look.read);
+            drawnBottom = imageTop + look.height;
+        } else {
+            const QImage &image = images_.image(i, layouts_.layout(i), look);
+            painter.drawImage(QPointF(0, imageTop), image);
+            drawnBottom = imageTop + image.height() / dpr;
+        }
     }
     images_.keepOnly(first - 1, last + 1);
+    if (opaque) {
+        fillBackground(painter, drawnBottom, height());
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        paintUnderlay(painter);
+    }
     if (mirrored_) {
         painter.translate(width(), 0);
         painter.scale(-1, 1);
@@ -392,16 +428,59 @@ void BoardScriptList::paintEvent(QPaintEvent *) {
     paintScrollBar(painter);
 }
 
+void BoardScriptList::fillBackground(QPainter &painter, qreal top, qreal bottom) const {
+    if (bottom > top)
+        painter.fillRect(QRectF(0, top, width(), bottom - top), background_);
+}
+
+// The guide line's strip is drawn again from the bottom up: background, line, then the text
+// that crosses it, set as its images set it.
+void BoardScriptList::paintUnderlay(QPainter &painter) {
+    if (!underlay_ || underlay_->window() != window() || !underlay_->isVisibleTo(window()))
+        return;
+    const QPoint shift = underlay_->mapTo(window(), QPoint()) - mapTo(window(), QPoint());
+    const QRect strip = underlay_->lineRect().translated(shift).toAlignedRect() & rect();
+    if (strip.isEmpty())
+        return;
+    painter.save();
+    painter.setClipRect(strip);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(strip, background_);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.save();
+    painter.translate(shift);
+    underlay_->paintLine(painter);
+    painter.restore();
+    const qreal offset = drawnOffset();
+    const qreal dpr = devicePixelRatioF();
+    BoardSegmentLook look{width(),   qreal(strip.height()), dpr,     kHorizontalMargin,
+                          0,         textColor_,            QColor::fromRgba(kReadColor),
+                          mirrored_, QColor()};
+    const int count = layouts_.count();
+    for (int i = count ? layouts_.segmentAt(std::max<qreal>(offset - topSpacer_ + strip.top(), 0))
+                       : 0;
+         i < count; ++i) {
+        const qreal top = std::round((topSpacer_ + layouts_.top(i) - offset) * dpr) / dpr;
+        if (top >= strip.top() + strip.height())
+            break;
+        look.read =
+            std::clamp(readIndex_ - layouts_.textStart(i), 0, int(layouts_.segment(i).text.size()));
+        painter.drawImage(QPointF(0, strip.top()),
+                          BoardSegmentImages::drawRows(layouts_.layout(i), look, strip.top() - top));
+    }
+    painter.restore();
+}
+
 // A segment too tall to keep as an image (huge font in a narrow column) is set every frame.
 void BoardScriptList::paintDirectly(QPainter &painter, int index, qreal top, int read) {
     painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (mirrored_) {
         painter.translate(width(), 0);
         painter.scale(-1, 1);
     }
-    // Where an image of the segment would land: images are placed on whole pixels.
     drawBoardSegmentText(painter, &sprites_,
-                         {layouts_.layout(index), QPointF(kHorizontalMargin, std::round(top)), read,
+                         {layouts_.layout(index), QPointF(kHorizontalMargin, top), read,
                           textColor_, QColor::fromRgba(kReadColor),
                           QRectF(0, 0, width(), height())});
     painter.restore();

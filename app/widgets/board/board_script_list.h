@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class FrameClock;
+class WidgetXuXianRender;
 class QWindow;
 
 // The painted script list of a board: segments between a top and a bottom spacer, scrolled by
@@ -41,6 +42,14 @@ public:
     void setScrollController(BoardScrollController *controller);
     // The scroll bar's thumb: its thickness and colour (the board's teal 3 px by default).
     void setScrollBarLook(qreal thickness, const QColor &color);
+    // The uniform colour the list stands on, drawn by the list itself: each pixel of a frame
+    // is then written once, from images that hold the text already set on the background,
+    // instead of the background being filled and the text blended onto it. Invalid (the
+    // default): the list draws only its text over what lies beneath.
+    void setBackground(const QColor &color);
+    // The guide line beneath the list; on a list with a background, which hides what lies
+    // beneath, the list draws the line itself under its text.
+    void setUnderlay(WidgetXuXianRender *guideLine);
 
     int segmentCount() const { return layouts_.count(); }
     const BoardListTextStyle &textStyle() const { return layouts_.style(); }
@@ -123,6 +132,8 @@ private:
     qreal wheelStepPx() const;
     void paintScrollBar(QPainter &painter) const;
     void paintDirectly(QPainter &painter, int index, qreal top, int read);
+    void fillBackground(QPainter &painter, qreal top, qreal bottom) const;
+    void paintUnderlay(QPainter &painter);
 
     BoardSegmentLayouts layouts_;
     GlyphSprites sprites_;
@@ -130,6 +141,8 @@ private:
     QColor textColor_ = Qt::white;
     qreal scrollBarThickness_ = kScrollBarThickness;
     QColor scrollBarColor_ = QColor::fromRgba(kScrollBarColor);
+    QColor background_;
+    QPointer<WidgetXuXianRender> underlay_;
     int readIndex_ = 0;
     qreal topSpacer_ = 0;
     qreal bottomSpacer_ = 0;

@@ -16,6 +16,7 @@ struct BoardSegmentLook {
     QColor textColor;
     QColor readColor;
     bool mirrored = false;
+    QColor background; // invalid: transparent
 
     bool operator==(const BoardSegmentLook &other) const = default;
 };
@@ -29,13 +30,14 @@ public:
     // Drops the images of segments outside first .. last.
     void keepOnly(int first, int last);
     int size() const { return int(images_.size()); }
+    // Rows top .. top + look.height of a segment's text, drawn and flipped as its image is.
+    static QImage drawRows(const QTextLayout &layout, const BoardSegmentLook &look, qreal top);
 
 private:
     struct Entry {
         BoardSegmentLook look;
         QImage image;
     };
-    static QImage draw(const QTextLayout &layout, const BoardSegmentLook &look);
 
     QHash<int, Entry> images_;
 };

@@ -50,9 +50,15 @@ const QPixmap &WidgetXuXianRender::tintedTile() {
 }
 
 void WidgetXuXianRender::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    paintLine(painter);
+}
+
+void WidgetXuXianRender::paintLine(QPainter &painter) {
     if (tile_.isNull())
         return;
-    QPainter painter(this);
+    painter.save();
     painter.setOpacity(std::clamp<qreal>(config_.opacityPercent / 100, 0, 1));
     painter.drawTiledPixmap(lineRect(), tintedTile());
+    painter.restore();
 }

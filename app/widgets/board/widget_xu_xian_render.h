@@ -3,6 +3,8 @@
 #include "widgets/board/board_text_view_model.h"
 
 #include <QPixmap>
+
+class QPainter;
 #include <QWidget>
 
 #include <optional>
@@ -22,6 +24,9 @@ public:
     void refresh() { update(); }
     // The strip in this widget's coordinates.
     QRectF lineRect() const;
+    // Draws the line with a painter set to this widget's coordinates; also how an opaque
+    // board list above draws the line beneath its text.
+    void paintLine(QPainter &painter);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -56,6 +56,8 @@ BoardPage::BoardPage(const BoardPageArgs &args, QWidget *parent)
     guideLine_ = new WidgetXuXianRender(engine, this);
     render_ = new WidgetAiWordRender(engine, this);
     render_->list().setFocusPolicy(Qt::NoFocus);
+    render_->list().setUnderlay(guideLine_);
+    render_->list().installEventFilter(this);
     dots_ = new BoardStatusDots(this);
     controls_ = new BoardWindowControls(this);
     barScroll_ = new BoardBottomBarScroll(this);
@@ -153,6 +155,7 @@ void BoardPage::refresh() {
         guideLine_->setConfig(BoardLooks::guideLineLook(*config));
     }
     render_->refresh();
+    render_->list().setBackground(background());
     guideLine_->refresh();
     render_->setVisible(ready);
     guideLine_->setVisible(ready);
@@ -206,12 +209,27 @@ bool BoardPage::event(QEvent *event) {
            QWidget::event(event);
 }
 
+QColor BoardPage::background() const {
+    return vm_->config() ? BoardLooks::background(*vm_->config(), vm_->bgOpacity()) : QColor();
+}
+
+bool BoardPage::eventFilter(QObject *watched, QEvent *event) {
+    // The list covers the page and is drawn alone: its first frame is the page's too.
+    if (event->type() == QEvent::Paint)
+        noteFirstFrame();
+    return QWidget::eventFilter(watched, event);
+}
+
 void BoardPage::paintEvent(QPaintEvent *) {
     if (vm_->config()) {
         QPainter painter(this);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(rect(), BoardLooks::background(*vm_->config(), vm_->bgOpacity()));
+        painter.fillRect(rect(), background());
     }
+    noteFirstFrame();
+}
+
+void BoardPage::noteFirstFrame() {
     if (!firstFramePainted_) {
         firstFramePainted_ = true;
         QPointer<BoardPageVm> vm(vm_);

@@ -51,6 +51,7 @@ public:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -63,6 +64,9 @@ private:
     void realignAfterFrame();
     void reclaimFocus(QWidget *now);
     qreal guideLineBound() const;
+    // The board's colour at its current opacity; invalid before the settings are read.
+    QColor background() const;
+    void noteFirstFrame();
 
     BoardPageVm *vm_;
     WidgetXuXianRender *guideLine_;
