@@ -91,6 +91,7 @@ private Q_SLOTS:
     void readGreyingKeepsRunBackground();
     void tallSegmentsAreDrawnToo_data();
     void tallSegmentsAreDrawnToo();
+    void bandsOfATallSegmentMeetWithoutASeam();
     void framesAreDeliveredOncePerRequest();
     void movesWithinAPixelAreNotRedrawn();
     void layoutAheadBelowTheViewDrawsNothing();
@@ -447,6 +448,30 @@ void TestBoardScriptList::tallSegmentsAreDrawnToo() {
     const PixelCounts bottom = countPixels(render(list), QRect(0, 0, 90, 200));
     QVERIFY(bottom.red > 20);
     QCOMPARE(bottom.grey, 0);
+}
+
+// Each frame copies a tall segment from images of its bands; where two bands meet inside a line
+// of text, the frame shows what setting the text straight into the list shows.
+void TestBoardScriptList::bandsOfATallSegmentMeetWithoutASeam() {
+    BoardScriptList list;
+    setUpList(list, {QString(500, QChar(0x4E2D))}, QSize(90, 200));
+    for (const qreal offset : {0.0, 500.0, 1003.0, 2500.0}) {
+        list.jumpTo(offset);
+        list.resize(91, 200);
+        render(list);
+        list.resize(90, 200);
+        const QImage direct = render(list); // the first frame of a new width sets the text
+        const QImage copied = render(list);
+        QCOMPARE(copied.size(), direct.size());
+        int differing = 0;
+        for (int y = 0; y < direct.height(); ++y)
+            for (int x = 0; x < direct.width(); ++x)
+                differing += direct.pixel(x, y) != copied.pixel(x, y);
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ at offset %2")
+                                                .arg(differing)
+                                                .arg(offset)));
+        QVERIFY(countPixels(copied, copied.rect()).red > 20);
+    }
 }
 
 void TestBoardScriptList::framesAreDeliveredOncePerRequest() {

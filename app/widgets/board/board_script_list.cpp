@@ -22,7 +22,6 @@ constexpr qreal kMinThumbLength = 18;
 // Idle layout works in short slices so input and frames are never held up.
 constexpr qint64 kLayoutSliceNs = 3'000'000;
 // Taller segments are not kept as images (device pixels).
-constexpr qreal kMaxImageHeight = 4096;
 // A width that held this long is no longer being dragged: the rest is laid out for it.
 constexpr int kWidthSettleMs = 200;
 } // namespace
@@ -379,8 +378,8 @@ void BoardScriptList::paintEvent(QPaintEvent *) {
     paintedThumb_ = thumbOnDevice();
     const int count = layouts_.count();
     const int first = count ? layouts_.segmentAt(std::max<qreal>(offset - topSpacer_, 0)) : 0;
-    int last = first - 1;
     const qreal dpr = devicePixelRatioF();
+    const qreal bandHeight = BoardSegmentImages::bandHeight(dpr);
     BoardSegmentLook look{width(),    0,          dpr,       kHorizontalMargin,
                           0,          textColor_, QColor::fromRgba(kReadColor),
                           mirrored_,  background_};
@@ -391,36 +390,47 @@ void BoardScriptList::paintEvent(QPaintEvent *) {
     paintedWidth_ = width();
     if (widthChanging)
         images_.clear();
+    // Bands within one band of the screen keep their images.
+    QSet<qint64> near;
     // Where the rows drawn so far end: with a background, rows no image covers are filled.
     qreal drawnBottom = 0;
-    for (int i = first; i < count; ++i) {
-        const qreal top = topSpacer_ + layouts_.top(i) - offset;
-        if (top >= height())
+    for (int i = std::max(first - 1, 0); i < count; ++i) {
+        const qreal top = std::round((topSpacer_ + layouts_.top(i) - offset) * dpr) / dpr;
+        if (top >= height() + bandHeight)
             break;
-        last = i;
         look.height = layouts_.height(i);
         look.read =
             std::clamp(readIndex_ - layouts_.textStart(i), 0, int(layouts_.segment(i).text.size()));
-        const qreal imageTop = std::round(top * dpr) / dpr; // images land on whole device pixels
-        if (opaque)
-            fillBackground(painter, drawnBottom, imageTop);
-        if ((widthChanging && !mirrored_) || look.height * dpr > kMaxImageHeight) {
+        if (widthChanging && !mirrored_) {
+            if (i < first || top >= height())
+                continue;
             if (opaque)
-                fillBackground(painter, imageTop, imageTop + look.height);
-            paintDirectly(painter, i, imageTop, look.read);
-            drawnBottom = imageTop + look.height;
-        } else {
-            const QImage &image = images_.image(i, layouts_.layout(i), look);
-            painter.drawImage(QPointF(0, imageTop), image);
-            drawnBottom = imageTop + image.height() / dpr;
+                fillBackground(painter, std::min(drawnBottom, top), top + look.height);
+            paintDirectly(painter, i, top, look.read);
+            drawnBottom = top + look.height;
+            continue;
+        }
+        const int firstBand = std::max(0, int(std::floor((-bandHeight - top) / bandHeight)));
+        for (int band = firstBand; band * bandHeight < look.height; ++band) {
+            const qreal bandTop = top + band * bandHeight;
+            if (bandTop >= height() + bandHeight)
+                break;
+            near.insert(BoardSegmentImages::key(i, band));
+            if (bandTop >= height() || bandTop + bandHeight <= 0)
+                continue;
+            if (opaque)
+                fillBackground(painter, drawnBottom, bandTop);
+            const QImage &image = images_.image(i, band, layouts_.layout(i), look);
+            painter.drawImage(QPointF(0, bandTop), image);
+            drawnBottom = bandTop + image.height() / dpr;
         }
     }
-    images_.keepOnly(first - 1, last + 1);
     if (opaque) {
         fillBackground(painter, drawnBottom, height());
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         paintUnderlay(painter);
     }
+    images_.keepOnly(near);
     if (mirrored_) {
         painter.translate(width(), 0);
         painter.scale(-1, 1);

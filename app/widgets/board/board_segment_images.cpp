@@ -4,21 +4,25 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
-const QImage &BoardSegmentImages::image(int index, const QTextLayout &layout,
+const QImage &BoardSegmentImages::image(int index, int band, const QTextLayout &layout,
                                         const BoardSegmentLook &look) {
-    Entry &entry = images_[index];
+    Entry &entry = images_[key(index, band)];
     if (entry.image.isNull() || !(entry.look == look)) {
         entry.look = look;
-        entry.image = drawRows(layout, look, 0);
+        const qreal top = band * bandHeight(look.devicePixelRatio);
+        BoardSegmentLook rows = look;
+        rows.height = std::min(bandHeight(look.devicePixelRatio), look.height - top);
+        entry.image = drawRows(layout, rows, top);
     }
     return entry.image;
 }
 
-void BoardSegmentImages::keepOnly(int first, int last) {
+void BoardSegmentImages::keepOnly(const QSet<qint64> &keys) {
     for (auto it = images_.begin(); it != images_.end();) {
-        if (it.key() < first || it.key() > last)
+        if (!keys.contains(it.key()))
             it = images_.erase(it);
         else
             ++it;
