@@ -12,6 +12,7 @@
 #include "features/shell/shell_avatar_hover_menu.h"
 #include "provider/provider_scope.h"
 #include "provider/user_info_provider.h"
+#include "open_overlay_dialog.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -21,13 +22,6 @@
 #include <QSignalSpy>
 
 namespace {
-OverlayDialog *openDialog() {
-    for (QWidget *widget : QApplication::allWidgets())
-        if (auto *dialog = qobject_cast<OverlayDialog *>(widget); dialog && dialog->isOpen())
-            return dialog;
-    return nullptr;
-}
-
 void enter(QWidget *widget) {
     QEnterEvent event(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
     QCoreApplication::sendEvent(widget, &event);

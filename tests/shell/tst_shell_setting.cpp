@@ -16,6 +16,7 @@
 #include "provider/user_info_provider.h"
 #include "services/qt_audio_recorder.h"
 #include "services/record_service.h"
+#include "open_overlay_dialog.h"
 #include "test_support.h"
 
 #include <QAbstractButton>
@@ -86,12 +87,6 @@ double highest(const QList<double> &levels) {
     return *std::max_element(levels.begin(), levels.end());
 }
 
-OverlayDialog *openDialog() {
-    for (QWidget *widget : QApplication::allWidgets())
-        if (auto *dialog = qobject_cast<OverlayDialog *>(widget); dialog && dialog->isOpen())
-            return dialog;
-    return nullptr;
-}
 } // namespace
 
 class TestShellSetting : public QObject {

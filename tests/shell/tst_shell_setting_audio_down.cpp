@@ -9,20 +9,12 @@
 #include "features/shell/shell_setting_vm.h"
 #include "services/qt_audio_recorder.h"
 #include "services/record_service.h"
+#include "open_overlay_dialog.h"
 #include "test_support.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
-
-namespace {
-OverlayDialog *openDialog() {
-    for (QWidget *widget : QApplication::allWidgets())
-        if (auto *dialog = qobject_cast<OverlayDialog *>(widget); dialog && dialog->isOpen())
-            return dialog;
-    return nullptr;
-}
-} // namespace
 
 class TestShellSettingAudioDown : public QObject {
     Q_OBJECT
